@@ -80,10 +80,23 @@ void TDataSet::RestoreState(TDataSetState state)
 
 void TDataSet::DisableControls()
 {
-    if (disableCount_++ == 0) {
+    if (disableCount_ == 0) {
+        // What a control holds goes into the record while the controls still hear: a post, a
+        // move or a close done with them off would lose it. A refused value stops here.
+        if (state_ == dsEdit || state_ == dsInsert) UpdateRecord();
         disableState_ = state_;
         enableEvent_ = deDataSetChange;
     }
+    ++disableCount_;
+}
+
+bool TDataSet::Modified() const
+{
+    if (modified_) return true;
+    if (state_ != dsEdit && state_ != dsInsert) return false;
+    for (const TDataSource* source : dataSources_)
+        if (source->HoldsChange()) return true;
+    return false;
 }
 
 void TDataSet::EnableControls()

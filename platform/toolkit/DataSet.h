@@ -161,7 +161,9 @@ public:
     void AppendRecord(const std::vector<TVariant>& values);
     void SetFields(const std::vector<TVariant>& values);
     bool CanModify() { return GetCanModify(); }
-    bool Modified() const { return modified_; }
+    // The record was changed, or a control shows a change not handed over yet: a row the
+    // person typed into is never taken for an empty one.
+    bool Modified() const;
     virtual TUpdateStatus UpdateStatus() { return usUnmodified; }
     // Reading rows in blocks without telling the links: a size above 0 enters dsBlockRead,
     // 0 goes back to browsing.

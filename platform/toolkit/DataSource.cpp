@@ -84,6 +84,11 @@ void TDataSource::RemoveDataLink(TDataLink* link)
     if (dataSet_ != nullptr && !dataSet_->IsDestroying()) dataSet_->UpdateBufferCount();
 }
 
+bool TDataSource::HoldsChange() const
+{
+    return std::any_of(links_.begin(), links_.end(), [](const TDataLink* link) { return link->HoldsChange(); });
+}
+
 void TDataSource::NotifyLinks(TDataEvent event, qintptr info)
 {
     const std::vector<TDataLink*> links = links_;

@@ -37,6 +37,8 @@ public:
     // True when a dataset of a link of this source is `dataSet` or follows it.
     bool IsLinkedTo(TDataSet* dataSet) const;
 
+    // A link's control shows a change not handed over to the record yet.
+    bool HoldsChange() const;
     int DataLinkCount() const { return int(links_.size()); }
     TDataLink* DataLinks(int index) const { return links_.at(size_t(index)); }
 
@@ -98,6 +100,8 @@ public:
     bool Bof() const;
     // Dispatches a dataset's data event to the notifications below.
     virtual void DataEvent(TDataEvent event, qintptr info);
+    // The control shows a value the person changed that is not in the record yet.
+    virtual bool HoldsChange() const { return false; }
 
 protected:
     virtual void ActiveChanged() {}
@@ -178,6 +182,7 @@ public:
     // The control's value differs from the record's; UpdateRecord writes it.
     bool Modified() const { return modified_; }
     void SetModified() { modified_ = true; }
+    bool HoldsChange() const override { return modified_ && Editing(); }
     void Reset();
     // Starts editing; true when the control may change the value.
     bool EditField() { return Edit(); }

@@ -149,11 +149,15 @@ TControl* TControl::FocusOwnerOf(const QWidget* widget)
     return nullptr;
 }
 
-bool TControl::Holds(const QWidget* ancestor, const QWidget* widget)
+void TControl::DoEnter()
 {
-    for (const QWidget* w = widget; w; w = HolderOf(w))
-        if (w == ancestor) return true;
-    return false;
+    if (OnEnter) OnEnter(self_);
+}
+
+bool TControl::DoExit()
+{
+    if (OnExit) OnExit(self_);
+    return true;
 }
 
 void TControl::SetHint(const QString& hint)

@@ -56,8 +56,6 @@ public:
     // The same for the widget holding the focus: a popup it opened (a combo's list) is still
     // that control, so opening and closing the list is no exit and no entry.
     static TControl* FocusOwnerOf(const QWidget* widget);
-    // `widget` is `ancestor` or lies within it, popups it opened included.
-    static bool Holds(const QWidget* ancestor, const QWidget* widget);
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -134,6 +132,13 @@ public:
     // A key released over the control (the event router calls it); raises OnKeyUp. Setting
     // `key` to 0 swallows the key.
     virtual void KeyUp(int& key, TShiftState shift);
+    // The focus came to this control from another control of its window (the event router
+    // calls it); raises OnEnter.
+    virtual void DoEnter();
+    // The focus leaves this control for another control of its window; raises OnExit. A
+    // control that holds a value not yet in its record hands it over first and, when the
+    // value is refused, keeps the focus and answers false: the focus then has not left.
+    virtual bool DoExit();
 
     // The action whose caption, enabled state, hint and help context the control shows and
     // which a click runs when the control has no OnClick of its own; nullptr for none. An

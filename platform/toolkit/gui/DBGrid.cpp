@@ -111,6 +111,7 @@ private:
 class TDBGrid::TGridLink : public TDataLink {
 public:
     explicit TGridLink(TDBGrid* grid) : grid_(grid) {}
+    bool HoldsChange() const override { return grid_->editorModified_ && Editing(); }
 
 protected:
     void ActiveChanged() override { grid_->LinkActiveChanged(); }
@@ -513,11 +514,6 @@ TDBGrid::TDBGrid(QWidget* parent)
     clickEdit_->setSingleShot(true);
     connect(clickEdit_, &QTimer::timeout, this, [this] {
         if (clickEditCell_ == currentIndex() && !EditorMode()) edit(currentIndex());
-    });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const bool wasIn = TControl::Holds(this, old);
-        const bool isIn = TControl::Holds(this, now);
-        if (wasIn && !isIn) Guarded([this] { LeftGrid(); });
     });
     ApplyOptions();
 }
@@ -952,12 +948,13 @@ void TDBGrid::CancelEdit()
     if (data && link_->Active() && (data->State() == dsEdit || data->State() == dsInsert)) data->Cancel();
 }
 
-void TDBGrid::LeftGrid()
+bool TDBGrid::DoExit()
 {
-    if (!StoreEditor()) return;
+    if (!StoreEditor()) return false;
     TDataSet* data = DataSet();
     if ((options_ & dgCancelOnExit) && data && link_->Active() && data->State() == dsInsert && !data->Modified())
         data->Cancel();
+    return TControl::DoExit();
 }
 
 // -- keys, mouse and moves

@@ -194,6 +194,9 @@ public:
     TNotifyEvent OnEditButtonClick;
 
     bool WantsKey(int key, TShiftState shift) const override;
+    // The cell being typed into is stored before the window hears of the exit; an untouched
+    // new row goes when the grid is left (dgCancelOnExit).
+    bool DoExit() override;
     bool TakesText() const override { return true; }
     using QTableView::edit;
 
@@ -247,7 +250,6 @@ private:
     void ViewportSized();
     void MoveBy(int distance);
     void CancelEdit();
-    void LeftGrid();
     void RefreshEditor();
     QWidget* OpenEditor() const;
     void SetOpenEditor(QWidget* editor) { editor_ = editor; }

@@ -9,9 +9,11 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -64,9 +66,30 @@ public:
         connect(qApp, &QApplication::focusChanged, this, &TEventRouter::FocusChanged);
     }
 
+    // The control entered in `window` is left as if the focus went to another of its controls:
+    // false when it keeps the focus (a value it holds is refused).
+    bool LeaveControl(QWidget* window)
+    {
+        const QPointer<QWidget> from = Entered(window);
+        TControl* leaving = from ? TControl::Of(from) : nullptr;
+        if (!leaving) return true;
+        SetEntered(window, nullptr);
+        const QScopedValueRollback exiting(exiting_, from);
+        if (leaving->DoExit()) return true;
+        if (from) SetEntered(window, from);
+        return false;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
+        case QEvent::FocusIn:
+            return FocusIn(static_cast<QFocusEvent*>(event));
+        case QEvent::Hide:
+            // A window shown again starts from the focus its own code gives it.
+            if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow() && !event->spontaneous())
+                SetEntered(window, nullptr);
+            return false;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
@@ -262,35 +285,93 @@ private:
 
     void FocusChanged(QWidget* old, QWidget* now)
     {
-        Guarded([&] { NotifyFocus(old, now); });
+        // `old` may be a widget in the middle of its destruction (a cell editor, a message
+        // box): only its form is looked for, and only while it is still there.
+        QPointer<TForm> fromForm(old && old != now ? TForm::ParentForm(old) : nullptr);
+        Guarded([&] { NotifyFocus(now); });
+        if (fromForm) fromForm->NotifyFocusChanged();
+        if (now) {
+            TForm* toForm = TForm::ParentForm(now);
+            if (toForm && toForm != fromForm) toForm->NotifyFocusChanged();
+        }
     }
 
-    void NotifyFocus(QWidget* old, QWidget* now)
+    // Exit and entry are moves of the focus between the controls of one window, as the
+    // windows know them. The focus going to another window (a picker opened from a row, a
+    // message box, another program) leaves the control entered in its own window; when the
+    // window is active again its focus goes back to that control, even if the widget that
+    // had it is gone meanwhile (a cell editor), and nothing is raised.
+    void NotifyFocus(QWidget* now)
     {
-        // An exit handler may delete either widget (a grid closing its cell editor): nothing
-        // is read from one after the handlers ran unless it is still there.
-        TControl* from = old ? TControl::FocusOwnerOf(old) : nullptr;
-        TControl* to = now ? TControl::FocusOwnerOf(now) : nullptr;
-        QPointer<QWidget> toWidget(to ? to->Widget() : nullptr);
-        QPointer<TForm> fromForm(old ? TForm::ParentForm(old) : nullptr);
-        QPointer<TForm> toForm(now ? TForm::ParentForm(now) : nullptr);
-        if (from != to) {
-            if (from && from->OnExit) from->OnExit(from->Widget());
-            if (toWidget && to->OnEnter) to->OnEnter(toWidget.data());
+        if (!now || qobject_cast<QMenu*>(now->window())) return;
+        TControl* to = TControl::FocusOwnerOf(now);
+        if (!to) return;
+        const QPointer<QWidget> toWidget(to->Widget());
+        const QPointer<QWidget> window(toWidget->window());
+        const QPointer<QWidget> from = Entered(window);
+        if (from == toWidget || (exiting_ && toWidget == exiting_)) return;
+        if (reason_ == Qt::ActiveWindowFocusReason && from && CanFocusWidget(from)) {
+            if (TControl* back = TControl::Of(from)) back->SetFocus();
+            return;
         }
-        if (fromForm) fromForm->NotifyFocusChanged();
-        if (toForm && toForm != fromForm) toForm->NotifyFocusChanged();
+        if (from) {
+            SetEntered(window, nullptr);
+            bool left = true;
+            if (TControl* leaving = TControl::Of(from)) {
+                const QScopedValueRollback exiting(exiting_, from);
+                left = leaving->DoExit();
+            }
+            if (Entered(window)) return;  // the exit's own focus moves entered a control
+            QWidget* focus = QApplication::focusWidget();
+            if (!left || focus != now) {
+                // The exit kept the focus (a refused value) or sent it back.
+                TControl* holder = focus ? TControl::FocusOwnerOf(focus) : nullptr;
+                if (from && holder && holder->Widget() == from) SetEntered(window, from);
+                return;
+            }
+        }
+        if (!toWidget) return;
+        SetEntered(window, toWidget);
+        to->DoEnter();
+    }
+
+    QPointer<QWidget> Entered(const QWidget* window) const
+    {
+        for (const auto& [w, control] : entered_)
+            if (w == window) return control;
+        return nullptr;
+    }
+
+    void SetEntered(QWidget* window, QWidget* control)
+    {
+        std::erase_if(entered_, [window](const auto& pair) { return !pair.first || pair.first == window; });
+        if (window && control) entered_.emplace_back(window, control);
+    }
+
+    bool FocusIn(QFocusEvent* e)
+    {
+        reason_ = e->reason();
+        return false;
     }
 
     std::vector<QEvent*> inFlight_;
     QPointer<QWidget> pressed_;
+    std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> entered_;
+    QPointer<QWidget> exiting_;
+    Qt::FocusReason reason_ = Qt::OtherFocusReason;
 };
+
+QPointer<TEventRouter>& Router()
+{
+    static QPointer<TEventRouter> router;
+    return router;
+}
 
 }  // namespace
 
 void InstallControlEventRouter()
 {
-    static QPointer<TEventRouter> router;
+    QPointer<TEventRouter>& router = Router();
     if (router || !qApp) return;
     router = new TEventRouter(qApp);
     qApp->installEventFilter(router);
@@ -476,6 +557,13 @@ bool TForm::CloseNonModal()
 
 bool TForm::CloseQuery()
 {
+    // Closing leaves the control being worked in, so what it holds is handed over before the
+    // window decides; a refused value keeps the window open.
+    if (TEventRouter* router = Router()) {
+        bool left = false;
+        Guarded([&] { left = router->LeaveControl(this); });
+        if (!left) return false;
+    }
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(this, canClose);
     return canClose;

@@ -47,9 +47,15 @@ private:
 // Lets everything shown settle, then tells what was painted over one idle second.
 std::string PaintedWhileIdle()
 {
+    // Settled: 300 ms without a paint, however long a loaded machine takes to show the window.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (QElapsedTimer quiet; clock.elapsed() < 10000;) {
+        TPaintCounter settling;
+        quiet.start();
+        while (quiet.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (settling.Painted().empty()) break;
+    }
     TPaintCounter counter;
     clock.restart();
     while (clock.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 20);

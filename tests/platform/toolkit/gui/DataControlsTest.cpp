@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -600,4 +601,119 @@ TEST_F(DataControlsTest, AResizedGridKeepsItsTitlesAndRowBar)
         });
         EXPECT_TRUE(barBesideCells);
     }
+}
+
+// --- what a person typed and did not leave ---------------------------------------------------
+
+// A cell typed into and not left: whatever the window does next finds the typed text in the
+// record, also when it has switched the controls off first or asks whether the row is empty.
+TEST_F(DataControlsTest, WhatIsTypedInACellReachesTheRecordWhateverTheWindowDoesNext)
+{
+    struct Way {
+        const char* name;
+        std::function<void(DataForm&)> act;
+    };
+    const Way ways[] = {
+        {"posted with the controls off",
+         [](DataForm& form) {
+             const TControlsOff off(&form.data);
+             form.data.Post();
+         }},
+        {"an empty new row is cancelled, a typed one posted",
+         [](DataForm& form) {
+             if (form.data.State() == dsInsert && !form.data.Modified())
+                 form.data.Cancel();
+             else
+                 form.data.Post();
+         }},
+        {"the grid's exit handler leaves the row with the controls off", [](DataForm& form) {
+             form.grid->OnExit = [&form](QObject*) {
+                 const TControlsOff off(&form.data);
+                 form.data.CheckBrowseMode();
+             };
+             form.qtyEdit->setFocus();
+         }},
+        {"the window is closed and its exit handler posts what was changed", [](DataForm& form) {
+             form.grid->OnExit = [&form](QObject*) {
+                 if (form.data.Modified()) form.data.Post();
+             };
+             form.Close();
+             EXPECT_FALSE(form.isVisible());
+         }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        DataForm form;
+        form.Open();
+        form.data.Last();
+        form.SelectGridCell("name");
+        QTest::keyClick(form.grid, Qt::Key_Down);  // a new row
+        ASSERT_EQ(form.data.State(), dsInsert);
+        QTest::keyClicks(form.grid, "N");
+        ASSERT_NE(form.GridEditor(), nullptr);
+        QTest::keyClicks(form.GridEditor(), "ew");
+        way.act(form);
+        EXPECT_EQ(form.data.State(), dsBrowse);
+        ASSERT_EQ(form.data.rows.size(), 4u);
+        EXPECT_EQ(form.data.rows[3].name, "New");
+    }
+}
+
+TEST_F(DataControlsTest, AValueRefusedWhenTheControlsGoOffStopsTheActionAndStaysInItsCell)
+{
+    DataForm form;
+    form.Open();
+    form.SelectGridCell("qty");
+    QTest::keyClicks(form.grid, "1");
+    ASSERT_NE(form.GridEditor(), nullptr);
+    QTest::keyClicks(form.GridEditor(), "-2");
+    EXPECT_THROW(form.data.DisableControls(), EAbort);
+    EXPECT_FALSE(form.data.ControlsDisabled());
+    EXPECT_EQ(host.CountOf(TShownRecord::Message), 1);
+    ASSERT_NE(form.GridEditor(), nullptr);
+    EXPECT_EQ(form.GridEditor()->text(), "1-2");
+    EXPECT_EQ(form.data.rows[0].qty, 5);
+}
+
+// A window opened over the grid (a picker, a message box) is no way out of its row: the new row
+// stays, nobody hears of an exit or an entry, and when the window goes the focus is back in
+// the grid even though the cell editor that had it is gone meanwhile.
+TEST_F(DataControlsTest, AnotherWindowIsNoExitAndTheFocusComesBackToTheGrid)
+{
+    DataForm form;
+    QWidget::setTabOrder(form.qtyEdit, form.grid);  // a window's first control is not the grid
+    int exits = 0, enters = 0, editEnters = 0;
+    form.grid->OnExit = [&](QObject*) { ++exits; };
+    form.grid->OnEnter = [&](QObject*) { ++enters; };
+    form.nameEdit->OnEnter = [&](QObject*) { ++editEnters; };
+    form.Open();
+    form.data.Last();
+    form.SelectGridCell("name");
+    QTest::keyClick(form.grid, Qt::Key_Down);
+    QTest::keyClicks(form.grid, "P");
+    ASSERT_NE(form.GridEditor(), nullptr);
+    enters = 0;
+
+    TForm picker;
+    auto* search = new TEdit(&picker);
+    picker.show();
+    picker.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    search->setFocus();
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(form.data.State(), dsInsert);
+    form.data.FieldByName("name")->SetAsString("Picked");
+    form.grid->CloseOpenEditor();
+    QApplication::processEvents();
+    picker.hide();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    EXPECT_TRUE(form.grid->hasFocus() || form.GridEditor()) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(enters, 0);
+    EXPECT_EQ(editEnters, 0);
+    EXPECT_EQ(form.data.State(), dsInsert);
+    form.data.Post();
+    ASSERT_EQ(form.data.rows.size(), 4u);
+    EXPECT_EQ(form.data.rows[3].name, "Picked");
 }
