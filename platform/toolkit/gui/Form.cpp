@@ -283,15 +283,17 @@ private:
         return true;
     }
 
-    void FocusChanged(QWidget* old, QWidget* now)
+    void FocusChanged(QWidget*, QWidget* now)
     {
-        // `old` may be a widget in the middle of its destruction (a cell editor, a message
-        // box): only its form is looked for, and only while it is still there.
-        QPointer<TForm> fromForm(old && old != now ? TForm::ParentForm(old) : nullptr);
+        // The widget Qt names as the old one may be deleted already (a cell editor whose window
+        // was inactive when it went): the router follows the focus itself and reads nothing else.
+        QPointer<TForm> fromForm(lastFocus_ && lastFocus_ != now ? TForm::ParentForm(lastFocus_) : nullptr);
+        lastFocus_ = now;
+        const QPointer<QWidget> focus(now);
         Guarded([&] { NotifyFocus(now); });
         if (fromForm) fromForm->NotifyFocusChanged();
-        if (now) {
-            TForm* toForm = TForm::ParentForm(now);
+        if (focus) {
+            TForm* toForm = TForm::ParentForm(focus);
             if (toForm && toForm != fromForm) toForm->NotifyFocusChanged();
         }
     }
@@ -358,6 +360,7 @@ private:
     QPointer<QWidget> pressed_;
     std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> entered_;
     QPointer<QWidget> exiting_;
+    QPointer<QWidget> lastFocus_;
     Qt::FocusReason reason_ = Qt::OtherFocusReason;
 };
 
