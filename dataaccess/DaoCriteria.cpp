@@ -43,14 +43,15 @@ bool NumberText(const QString& text, TFieldType type, const QLocale& locale, QSt
     return true;
 }
 
-// The typed text as a LIKE pattern that matches only itself: the engine's wildcards and the
-// opening bracket each stand in brackets.
-QString LiteralPattern(const QString& text)
+// The typed text as a LIKE pattern: a "*" typed is the engine's wildcard, as a person means it,
+// and every other character matches only itself (the engine's other wildcards and the opening
+// bracket each stand in brackets).
+QString TypedPattern(const QString& text)
 {
     QString pattern;
     pattern.reserve(text.size());
     for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[')
+        if (c == u'?' || c == u'#' || c == u'[')
             pattern += QLatin1Char('[') + c + QLatin1Char(']');
         else
             pattern += c;
@@ -66,8 +67,10 @@ QString TextComparison(const QString& value, TLocateOptions options)
             return QStringLiteral(" = LCASE(") + literal + QLatin1Char(')');
         return QStringLiteral(" = ") + literal;
     }
-    // A partial key is a prefix of the row's text.
-    const QString pattern = QuoteTextLiteral(LiteralPattern(value) + QLatin1Char('*'));
+    // A partial key is a prefix of the row's text, unless the person placed a "*" of their own.
+    QString pattern = TypedPattern(value);
+    if (!value.contains(QLatin1Char('*'))) pattern += QLatin1Char('*');
+    pattern = QuoteTextLiteral(pattern);
     if (options.testFlag(loCaseInsensitive))
         return QStringLiteral(" LIKE LCASE(") + pattern + QLatin1Char(')');
     return QStringLiteral(" LIKE ") + pattern;

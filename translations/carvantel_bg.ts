@@ -629,6 +629,14 @@
 <context>
     <name>Toolkit</name>
     <message>
+        <source>True</source>
+        <translation>Да</translation>
+    </message>
+    <message>
+        <source>False</source>
+        <translation>Не</translation>
+    </message>
+    <message>
         <source>Invalid bookmark</source>
         <translation>Невалидна отметка</translation>
     </message>

@@ -4,6 +4,7 @@
 #include "platform/report/ReportExpr.h"
 #include "platform/report/ReportLabel.h"
 #include "platform/toolkit/DataSet.h"
+#include "platform/toolkit/Fields.h"
 #include "platform/toolkit/gui/DBGrid.h"
 
 #include <vector>
@@ -44,6 +45,26 @@ std::vector<TSlot*> PrintingSlots(const std::vector<TSlot*>& items, const QStrin
         skipped = true;
     }
     return ordered;
+}
+
+QString TextLiteral(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+// The detail slot prints the column's field as its cell shows it: a number in the field's
+// display format ("12.50" for money), a yes/no field in the words of its cells.
+void PrintAsShown(TReportExpr* slot, const QString& prefix, TField* field)
+{
+    const QString reference = prefix + field->FieldName();
+    slot->SetMask(QString());
+    if (const auto* flag = qobject_cast<const TBooleanField*>(field)) {
+        slot->SetExpression(QStringLiteral("IF(%1,%2,%3)")
+                                .arg(reference, TextLiteral(flag->ShownText(true)), TextLiteral(flag->ShownText(false))));
+        return;
+    }
+    if (const auto* number = qobject_cast<const TNumericField*>(field)) slot->SetMask(number->DisplayFormat());
+    slot->SetExpression(reference);
 }
 
 void Place(TReportPrintable* slot, double left, double width)
@@ -99,10 +120,11 @@ bool CopyGridColumns(TDBGrid* grid, TBandReport& report, TReportBand* header, TR
             headerSlots[i]->SetCaption(column->Title().Caption());
         }
         // A column of a field the rows lack (a view without it) is printed empty, as it is shown.
-        if (i < detailSlots.size() && detailSlots[i] && dataSet->FindField(column->FieldName())) {
-            Place(detailSlots[i], left, column->Width());
-            detailSlots[i]->SetExpression(prefix + column->FieldName());
-        }
+        if (i < detailSlots.size() && detailSlots[i])
+            if (TField* field = dataSet->FindField(column->FieldName())) {
+                Place(detailSlots[i], left, column->Width());
+                PrintAsShown(detailSlots[i], prefix, field);
+            }
     }
     return true;
 }

@@ -6,6 +6,10 @@
 #include "platform/report/ReportShape.h"
 #include "platform/report/ReportSysData.h"
 
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+
 TReport* Report = nullptr;
 
 namespace {
@@ -57,6 +61,14 @@ TReport::TReport(QObject* owner) : TBandReport(owner)
     AddGridColumnSlots(ColumnHeaderBand1, DetailBand1);
     for (TReportBand* band : {ColumnHeaderBand1, DetailBand1})
         for (TReportPrintable* slot : band->Printables()) static_cast<TReportText*>(slot)->SetFont(ColumnFont());
+    // A row has room for two lines: an explanation wider than its column goes on at its next
+    // word instead of being cut in the middle of one.
+    const double twoLines = std::ceil(2 * QFontMetricsF(PixelFont(ColumnFont())).lineSpacing()) + 2;
+    DetailBand1->SetHeight(std::max(DetailBand1->Height(), twoLines));
+    for (TReportPrintable* slot : DetailBand1->Printables()) {
+        slot->SetHeight(twoLines);
+        static_cast<TReportText*>(slot)->SetWordWrap(true);
+    }
     BuildTitle();
     QRSysData2 = Put<TReportSysData>(PageFooterBand1, "QRSysData2", 600, 2, 100);
     QRSysData2->SetData(sdPageNumber);

@@ -40,7 +40,8 @@ void PutCaptionedField(TReportBand* band, const char* name, const char* caption,
 TOrderReport::TOrderReport(QObject* owner) : TBandReport(owner)
 {
     setObjectName(QStringLiteral("OrderReport"));
-    SetReportTitle(QStringLiteral("Поръчка"));
+    // Titled after the protocol it prints, not the order sheet of the invoice form.
+    SetReportTitle(QStringLiteral("Приемо - предавателен протокол"));
     SetUpOrderPage(*this);
     if (DM) SetDataSet(DM->tblSaleDetail);
     AfterPreview = [this](TBandReport* report) { Report1AfterPreview(report); };

@@ -31,15 +31,16 @@ QString DocumentNumber(const TField* number)
     return QStringLiteral("%1.").arg(number->AsInteger(), 10, 10, QLatin1Char('0'));
 }
 
-// The name an order's document goes by in a print run and as the PDF file printed where there
-// is no printer: title, number and kind ("Фактура 0000000042 ОРИГИНАЛ").
+// The name an order's document goes by in its preview's title, in a print run and as the PDF
+// file printed where there is no printer: title, number and kind ("Фактура 0000000042 ОРИГИНАЛ").
 void NameDocument(TInvoiceReport& report)
 {
     QString number = report.qrlinvoice_num->Caption();
     if (number.endsWith(QLatin1Char('.'))) number.chop(1);
     QStringList parts{report.QRLFuckName->Caption(), number, report.QRLInvoiceType->Caption()};
     parts.removeAll(QString());
-    report.SetDocumentName(parts.join(QLatin1Char(' ')));
+    report.SetReportTitle(parts.join(QLatin1Char(' ')));
+    report.SetDocumentName(report.ReportTitle());
 }
 
 int TagOf(QObject* sender)

@@ -590,6 +590,8 @@ void TfCasheBox::PrintGrid(TDBGrid* grid)
     report.lblPeriod->SetCaption(QStringLiteral("от ") + from + QStringLiteral(" до ") + to);
     report.lblPeriod2->SetCaption(QStringLiteral("Отчет от ") + from + QStringLiteral(" до ") + to);
     report.lblTitle->SetCaption(QStringLiteral("Отчет за каса № ") + QString::number(periodBox_));
+    // The preview's title and the PDF printed without a printer take the report's own name.
+    report.SetReportTitle(report.lblTitle->Caption() + QLatin1Char(' ') + report.lblPeriod->Caption());
     report.lblIncomeValue->SetCaption(eTakeTotal->Text());
     report.lblExpenseValue->SetCaption(eGiveTotal->Text());
     report.lblSaldoDate->SetCaption(lblSaldoDate->Caption());

@@ -129,10 +129,12 @@ void TfStorage::BuildStorePanel()
     Place<TLabel>(panel, "lblStoreName", QStringLiteral("Име"), 8, 196, 184, 16);
     dbeStoreName = Place<TComboBox>(panel, "dbeStoreName", 8, 212, 184, 22);
     dbeStoreName->SetMaxLength(25);
-    Place<TLabel>(panel, "lblStoreAddres", QStringLiteral("Адрес"), 8, 240, 184, 16);
+    auto* addressLabel = Place<TLabel>(panel, "lblStoreAddres", QStringLiteral("Адрес"), 8, 240, 184, 16);
     dbeStoreAddres = PlaceDB<TDBEdit>(panel, "dbeStoreAddres", DM->srcStore, "store_address", 8, 256, 184, 22);
-    Place<TLabel>(panel, "lblComment", QStringLiteral("Коментар"), 8, 284, 184, 16);
+    addressLabel->SetFocusControl(dbeStoreAddres);
+    auto* commentLabel = Place<TLabel>(panel, "lblComment", QStringLiteral("Коментар"), 8, 284, 184, 16);
     dbeComment = PlaceDB<TDBEdit>(panel, "dbeComment", DM->srcStore, "comment", 8, 300, 184, 22);
+    commentLabel->SetFocusControl(dbeComment);
     for (TDBEdit* edit : {dbeStoreAddres, dbeComment}) {
         edit->SetReadOnly(true);
         edit->OnExit = Bind(this, &TfStorage::StoreEditExit);
@@ -198,8 +200,10 @@ void TfStorage::BuildDeliveryHeader()
         {&TfStorage::dbeDeliverySum, "dbeDeliverySum", "Общо", DM->srcQDeliveryTotal, "DeliveryTotal", 244, 106, 120},
     };
     for (const Edit& e : edits) {
-        Place<TLabel>(gbDelivery, "", QString::fromUtf8(e.Label), e.Left, e.Top, e.Width + 8, 16);
+        auto* label = Place<TLabel>(gbDelivery, "", QString::fromUtf8(e.Label), e.Left, e.Top, e.Width + 8, 16);
         this->*e.Member = PlaceDB<TDBEdit>(gbDelivery, e.Name, e.Source, e.Field, e.Left, e.Top + 16, e.Width, 22);
+        // The label names the edit, also in what is said of a value typed into it.
+        label->SetFocusControl(this->*e.Member);
     }
     for (TDBEdit* edit : {dbeCurrency, dbeCurrencyRate, dbeDeliveryTax, dbeCurrencyValue, dbeCashbox})
         edit->OnExit = Bind(this, &TfStorage::HeaderEditExit);

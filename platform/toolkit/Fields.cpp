@@ -79,6 +79,10 @@ bool IsOpen(const TDataSet* dataSet)
     throw EDatabaseError(DataSetPrefix(dataSet) + message);
 }
 
+// A value the field cannot take: said to the person in the field's own name, without the
+// dataset's, which is no word of any window.
+[[noreturn]] void ValueError(const QString& message) { throw EDatabaseError(message); }
+
 // What a person may type into a field of each kind: the characters its text can be read from.
 const QString kIntegerChars = QStringLiteral("+-0123456789");
 const QString kDecimalChars = kIntegerChars + QStringLiteral(".,");
@@ -141,8 +145,7 @@ void SetIntegerText(TField& field, const QString& value)
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
     if (!ok)
-        FieldError(field.DataSet(),
-                   QCoreApplication::translate("Toolkit", "'%1' is not a valid integer value for field '%2'").arg(value, field.DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", "'%1' is not a valid integer value for field '%2'").arg(value, field.DisplayName()));
     field.SetAsLargeInt(v);
 }
 
@@ -350,6 +353,21 @@ void TField::SetVisible(bool value)
     if (dataSet_ != nullptr) dataSet_->DataEvent(deLayoutChange, 0);
 }
 
+TFieldNaming::TFieldNaming(TField* field, const QString& name) : field_(field)
+{
+    if (!field_ || name.isEmpty()) {
+        field_ = nullptr;
+        return;
+    }
+    previous_ = field_->shownName_;
+    field_->shownName_ = name;
+}
+
+TFieldNaming::~TFieldNaming()
+{
+    if (field_) field_->shownName_ = previous_;
+}
+
 QString TField::DisplayLabel() const { return displayLabel_.isEmpty() ? fieldName_ : displayLabel_; }
 
 void TField::SetDisplayLabel(const QString& label)
@@ -432,7 +450,7 @@ void TField::CheckRequired() const
 {
     if (required_ && !readOnly_ && fieldKind_ == fkData && IsNull()) {
         const_cast<TField*>(this)->FocusControl();
-        FieldError(dataSet_, QCoreApplication::translate("Toolkit", DataSetMessages::FieldRequired).arg(DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", DataSetMessages::FieldRequired).arg(DisplayName()));
     }
 }
 
@@ -446,7 +464,7 @@ void TField::AccessError(const char* typeName) const
 
 void TField::RangeError(double value, double min, double max) const
 {
-    FieldError(dataSet_, QCoreApplication::translate("Toolkit", "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+    ValueError(QCoreApplication::translate("Toolkit", "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                              .arg(FloatToStr(value), DisplayName(), FloatToStr(min), FloatToStr(max)));
 }
 
@@ -803,9 +821,19 @@ void TLargeintField::SetAsVariant(const TVariant& value)
 
 // --- booleans -----------------------------------------------------------------------------------
 
+namespace {
+const QString kDefaultBooleanValues = QStringLiteral("True;False");
+}  // namespace
+
 TBooleanField::TBooleanField(QObject* owner) : TField(ftBoolean, 0, owner)
 {
-    SetDisplayValues(QStringLiteral("True;False"));
+    SetDisplayValues(kDefaultBooleanValues);
+}
+
+QString TBooleanField::ShownText(bool value) const
+{
+    if (displayValues_ != kDefaultBooleanValues) return value ? trueText_ : falseText_;
+    return value ? QCoreApplication::translate("Toolkit", "True") : QCoreApplication::translate("Toolkit", "False");
 }
 
 void TBooleanField::SetDisplayValues(const QString& values)
@@ -848,17 +876,26 @@ void TBooleanField::SetAsString(const QString& value)
                                           QStringLiteral("y"), QStringLiteral("1"), QStringLiteral("-1")};
     static const QStringList falseWords = {QStringLiteral("false"), QStringLiteral("f"), QStringLiteral("no"),
                                            QStringLiteral("n"), QStringLiteral("0")};
-    if (text.compare(trueText_, Qt::CaseInsensitive) == 0 || trueWords.contains(text.toLower()))
+    const auto is = [&text](const QString& word) { return text.compare(word, Qt::CaseInsensitive) == 0; };
+    if (is(trueText_) || is(ShownText(true)) || trueWords.contains(text.toLower()))
         SetAsBoolean(true);
-    else if (text.compare(falseText_, Qt::CaseInsensitive) == 0 || falseWords.contains(text.toLower()))
+    else if (is(falseText_) || is(ShownText(false)) || falseWords.contains(text.toLower()))
         SetAsBoolean(false);
     else
-        FieldError(DataSet(), QCoreApplication::translate("Toolkit", "'%1' is not a valid boolean value for field '%2'").arg(value, DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", "'%1' is not a valid boolean value for field '%2'").arg(value, DisplayName()));
 }
 
-QString TBooleanField::GetText(bool) const { return AsString(); }
+QString TBooleanField::GetText(bool) const
+{
+    qint16 v = 0;
+    if (!GetData(&v)) return QString();
+    return ShownText(v != 0);
+}
 
-int TBooleanField::DefaultDisplayWidth() const { return int(std::max(trueText_.size(), falseText_.size())); }
+int TBooleanField::DefaultDisplayWidth() const
+{
+    return int(std::max({trueText_.size(), falseText_.size(), ShownText(true).size(), ShownText(false).size()}));
+}
 
 TVariant TBooleanField::AsVariant() const
 {
@@ -888,7 +925,7 @@ double TFloatField::AsFloat() const
 void TFloatField::SetAsFloat(double value)
 {
     if (!std::isfinite(value))
-        FieldError(DataSet(), QCoreApplication::translate("Toolkit", "Invalid value for field '%1'").arg(DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", "Invalid value for field '%1'").arg(DisplayName()));
     if ((minValue_ != 0 || maxValue_ != 0) && (value < minValue_ || value > maxValue_))
         RangeError(value, minValue_, maxValue_);
     SetData(&value);
@@ -918,7 +955,7 @@ void TFloatField::SetAsString(const QString& value)
     }
     double v = 0;
     if (!ParseDouble(value, v))
-        FieldError(DataSet(), QCoreApplication::translate("Toolkit", "'%1' is not a valid floating point value for field '%2'").arg(value, DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", "'%1' is not a valid floating point value for field '%2'").arg(value, DisplayName()));
     SetAsFloat(v);
 }
 
@@ -983,7 +1020,7 @@ void TBCDField::SetAsString(const QString& value)
     try {
         v = StrToBcd(value);
     } catch (const EConvertError&) {
-        FieldError(DataSet(), QCoreApplication::translate("Toolkit", "'%1' is not a valid BCD value for field '%2'").arg(value, DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", "'%1' is not a valid BCD value for field '%2'").arg(value, DisplayName()));
     }
     // Rounded to the field's places, so every stored value has the same scale.
     v = DoubleToBcd(BcdToDouble(v), Size());
@@ -1042,7 +1079,7 @@ TDateTime TDateTimeField::AsDateTime() const
 void TDateTimeField::SetAsDateTime(TDateTime value)
 {
     if (!std::isfinite(value))
-        FieldError(DataSet(), QCoreApplication::translate("Toolkit", "Invalid value for field '%1'").arg(DisplayName()));
+        ValueError(QCoreApplication::translate("Toolkit", "Invalid value for field '%1'").arg(DisplayName()));
     const TTimeStamp stamp = DateTimeToTimeStamp(value);
     switch (DataType()) {
     case ftDate: {

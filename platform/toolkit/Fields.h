@@ -33,6 +33,7 @@
 
 #include <QByteArray>
 #include <QFlags>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -124,7 +125,9 @@ public:
     // DisplayLabel when set, else the field name.
     QString DisplayLabel() const;
     void SetDisplayLabel(const QString& label);
-    QString DisplayName() const { return DisplayLabel(); }
+    // The name the field's messages give it: the words of the control that is handing it a
+    // person's value (TFieldNaming), else DisplayLabel.
+    QString DisplayName() const { return shownName_.isEmpty() ? DisplayLabel() : shownName_; }
     int DisplayWidth() const;
     void SetDisplayWidth(int width);
     QString EditMask() const { return editMask_; }
@@ -241,7 +244,24 @@ private:
     bool lookupCache_ = false;
     bool validating_ = false;
     const void* validateBuffer_ = nullptr;
+    QString shownName_;
     friend class TDataSet;
+    friend class TFieldNaming;
+};
+
+// While it lives, `field` goes by `name` in the messages it raises (a value it cannot convert,
+// one out of its range): the column title or label of the control a person typed the value
+// into. An empty name, or no field, changes nothing.
+class TFieldNaming {
+public:
+    TFieldNaming(TField* field, const QString& name);
+    ~TFieldNaming();
+    TFieldNaming(const TFieldNaming&) = delete;
+    TFieldNaming& operator=(const TFieldNaming&) = delete;
+
+private:
+    QPointer<TField> field_;
+    QString previous_;
 };
 
 // Text of at most Size characters; the empty text is stored as Null.
@@ -414,6 +434,10 @@ public:
     void SetAsInteger(qint32 value) override { SetAsBoolean(value != 0); }
     TVariant AsVariant() const override;
     void SetAsVariant(const TVariant& value) override;
+    // The text a person reads and types for `value`: with the default DisplayValues the
+    // program's own words for yes and no (translated), else the DisplayValues' text. AsString
+    // keeps the DisplayValues' text either way, so what code reads and stores does not change.
+    QString ShownText(bool value) const;
 
 protected:
     QString GetText(bool displayText) const override;

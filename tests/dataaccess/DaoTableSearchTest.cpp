@@ -26,9 +26,14 @@ TEST(DaoCriteria, ComparisonsByValueType)
         {ftString, false, QStringLiteral("x\") OR (1=1"), {}, QStringLiteral(" = \"x\"\") OR (1=1\"")},
         {ftString, false, QStringLiteral("Ab"), loCaseInsensitive, QStringLiteral(" = LCASE(\"ab\")")},
         {ftString, false, QStringLiteral("Ab"), loPartialKey, QStringLiteral(" LIKE \"Ab*\"")},
-        {ftString, false, QStringLiteral("A*b"), loPartialKey, QStringLiteral(" LIKE \"A[*]b*\"")},
+        // A "*" typed is the wildcard and no other is added; every other character stays itself.
+        {ftString, false, QStringLiteral("A*b"), loPartialKey, QStringLiteral(" LIKE \"A*b\"")},
         {ftString, false, QStringLiteral("[x]?#"), loPartialKey, QStringLiteral(" LIKE \"[[]x][?][#]*\"")},
-        {ftString, false, QStringLiteral("say \"*"), loPartialKey, QStringLiteral(" LIKE \"say \"\"[*]*\"")},
+        {ftString, false, QStringLiteral("say \"*"), loPartialKey, QStringLiteral(" LIKE \"say \"\"*\"")},
+        {ftString, false, QStringLiteral("x\") OR (1=1*"), loPartialKey, QStringLiteral(" LIKE \"x\"\") OR (1=1*\"")},
+        {ftString, false, QStringLiteral("*[?"), loPartialKey, QStringLiteral(" LIKE \"*[[][?]\"")},
+        {ftString, false, QStringLiteral("*Масло"), loPartialKey | loCaseInsensitive,
+         QStringLiteral(" LIKE LCASE(\"*масло\")")},
         {ftMemo, false, QStringLiteral("Ab"), loPartialKey | loCaseInsensitive, QStringLiteral(" LIKE LCASE(\"ab*\")")},
         {ftInteger, false, QStringLiteral("15"), loPartialKey, QStringLiteral(" = 15")},
         {ftInteger, false, QString(), {}, QStringLiteral(" IS NULL")},
@@ -114,7 +119,8 @@ TEST_F(DaoTableSearchTest, FindKeyMatchesCyrillicPrefixesInAnyCase)
     };
     const Case cases[] = {
         {"ИВА", true, "Иван Петров"}, {"иванк", true, "иванка"}, {"мАр", true, "Мария"},
-        {"петър", true, "ПЕТЪР"},     {"Жоро", false, "ПЕТЪР"},  {"*ров", false, "ПЕТЪР"},
+        {"петър", true, "ПЕТЪР"},     {"Жоро", false, "ПЕТЪР"},  {"*ров", true, "Иван Петров"},
+        {"*ка", true, "иванка"},      {"*ар*", true, "Мария"},   {"*ров*я", false, "Мария"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(table->FindKey({QString::fromUtf8(c.key)}), c.found) << c.key;
@@ -268,12 +274,15 @@ struct HostileKey {
     int id;  // the row found, 0 for none
 };
 
+// A "*" typed is a wildcard (and then none is added at the end); every other character matches
+// only itself.
 const HostileKey kHostileKeys[] = {
-    {"[x]", 5}, {"[", 5}, {"a#", 6}, {"A#", 6}, {"*", 4}, {"*s", 4}, {"?", 0}, {"q?", 8},
-    {"x-", 1},  {"a1", 2}, {"#", 0},  {"5", 9},  {"NULL", 7}, {"nul", 7}, {"]", 0},
+    {"[x]", 5}, {"[", 5},   {"a#", 6},  {"A#", 6},  {"?", 0},    {"q?", 8},  {"x-", 1},   {"a1", 2},
+    {"#", 0},   {"5", 9},   {"NULL", 7}, {"nul", 7}, {"]", 0},   {"*", 1},   {"*s", 0},   {"*s*", 4},
+    {"*#", 6},  {"*?", 8},  {"a*c", 2}, {"*]", 5},  {"[*", 5},   {"*%", 9},  {"*ar", 4},  {"**", 1},
 };
 
-TEST_F(DaoTableHostileKeyTest, FindKeyMatchesTheTypedCharactersAsAPrefix)
+TEST_F(DaoTableHostileKeyTest, FindKeyMatchesTheTypedCharactersAsAPrefixOrWithTheirOwnStar)
 {
     auto table = Table(QStringLiteral("marks"));
     table->Open();
@@ -287,7 +296,7 @@ TEST_F(DaoTableHostileKeyTest, FindKeyMatchesTheTypedCharactersAsAPrefix)
     }
 }
 
-TEST_F(DaoTableHostileKeyTest, APartialLocateMatchesTheTypedCharactersAsAPrefix)
+TEST_F(DaoTableHostileKeyTest, APartialLocateMatchesTheTypedCharactersAsAPrefixOrWithTheirOwnStar)
 {
     for (int type : {2, 4}) {
         auto table = Table(QStringLiteral("marks"));

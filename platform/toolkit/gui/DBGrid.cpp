@@ -40,6 +40,29 @@ bool IsNumeric(const TField* field)
     }
 }
 
+// A pick list entry of a yes/no column in the words the column's cells show ("True" read as the
+// program's word for yes); other entries as they stand.
+QString ShownPick(const TBooleanField& field, const QString& value)
+{
+    const QString values = field.DisplayValues();
+    if (value.compare(values.section(QLatin1Char(';'), 0, 0), Qt::CaseInsensitive) == 0) return field.ShownText(true);
+    if (value.compare(values.section(QLatin1Char(';'), 1, 1), Qt::CaseInsensitive) == 0) return field.ShownText(false);
+    return value;
+}
+
+// What a column's pick list offers.
+QStringList PickListOf(TColumn* column)
+{
+    QStringList values = column->PickList().ToStringList();
+    if (const auto* flag = dynamic_cast<const TBooleanField*>(column->Field()))
+        for (QString& value : values)
+            value = ShownPick(*flag, value);
+    return values;
+}
+
+// A cell's value goes by its column's title.
+QString CellCaption(const TColumn* column) { return column ? column->Title().Caption() : QString(); }
+
 // The cell editor: a line edit, or an editable combo for a pick list, with a "..." button for
 // an ellipsis column.
 class TGridEditor : public QWidget {
@@ -53,7 +76,7 @@ public:
             combo_ = new QComboBox(this);
             combo_->setEditable(true);
             combo_->setInsertPolicy(QComboBox::NoInsert);
-            combo_->addItems(column->PickList().ToStringList());
+            combo_->addItems(PickListOf(column));
             edit_ = combo_->lineEdit();
             layout->addWidget(combo_);
             QObject::connect(combo_, QOverload<int>::of(&QComboBox::activated), grid, [grid] {
@@ -135,6 +158,7 @@ public:
     bool StartEdit() override { return grid_->link_->Edit(); }
     bool Editing() const override { return grid_->link_->Editing(); }
     bool ControlReadOnly() const override { return !grid_->CanEditColumn(grid_->selectedIndex_); }
+    QString Caption(const QWidget*) const override { return CellCaption(grid_->SelectedColumn()); }
     void SetModified() override
     {
         ForgetRefusal();

@@ -3,6 +3,7 @@
 #include "platform/toolkit/DataSet.h"
 #include "platform/toolkit/Exceptions.h"
 #include "platform/toolkit/gui/Control.h"
+#include "platform/toolkit/gui/StandardControls.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -23,6 +24,16 @@ bool IsTextField(const TField* field)
     default:
         return false;
     }
+}
+
+// A caption as words: without its accelerator marks and the colon that leads to the value.
+QString PlainWords(QString caption)
+{
+    static const QString kMark = QStringLiteral("\x01");
+    caption.replace(QStringLiteral("&&"), kMark).remove(QLatin1Char('&')).replace(kMark, QStringLiteral("&"));
+    caption = caption.simplified();
+    while (caption.endsWith(QLatin1Char(':'))) caption = caption.chopped(1).trimmed();
+    return caption;
 }
 
 }  // namespace
@@ -92,9 +103,18 @@ bool TFieldBinding::IsValidChar(QChar ch) const
     return !field || field->IsValidChar(ch);
 }
 
+QString TFieldBinding::Caption(const QWidget* control) const
+{
+    if (!control) return QString();
+    for (const TLabel* label : control->window()->findChildren<TLabel*>())
+        if (label->FocusControl() == control) return label->Caption();
+    return QString();
+}
+
 void TFieldBinding::StoreRefusingOnce(QWidget* control, const std::function<void()>& store)
 {
     try {
+        const TFieldNaming naming(BoundField(), PlainWords(Caption(control)));
         store();
     } catch (const EAbort&) {
         throw;

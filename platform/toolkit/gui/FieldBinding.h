@@ -47,10 +47,15 @@ public:
     int MaxLength() const;
     static int MaxLengthOf(const TField* field);
 
-    // Hands the control's value to the field through `store`. A value the field refuses is said
-    // once: a second try with no change between only beeps. Either way the focus goes back to
-    // `control`, which keeps the text, and the post or move that wanted the value stops
-    // silently (EAbort).
+    // The words a person reads for the value `control` holds: the label whose accelerator
+    // focuses the control; a grid cell gives its column's title. Empty when there are none.
+    virtual QString Caption(const QWidget* control) const;
+
+    // Hands the control's value to the field through `store`, the field going by the control's
+    // Caption meanwhile, so that a refusal names what the person typed into. A value the field
+    // refuses is said once: a second try with no change between only beeps. Either way the
+    // focus goes back to `control`, which keeps the text, and the post or move that wanted the
+    // value stops silently (EAbort).
     void StoreRefusingOnce(QWidget* control, const std::function<void()>& store);
 
 protected:

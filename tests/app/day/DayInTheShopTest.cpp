@@ -11,6 +11,7 @@
 #include "app/windows/StockOrderFixture.h"
 
 #include "app/reports/URep.h"
+#include "app/util/QtTranslation.h"
 #include "app/reports/uUniversalReport.h"
 #include "app/windows/uArticlesWork.h"
 #include "app/windows/uCars.h"
@@ -36,6 +37,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTranslator>
 #include <map>
 
 // Rows as a failed check prints them.
@@ -122,6 +124,9 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
+        // The day speaks Bulgarian throughout, as the program started by run.sh does.
+        bulgarian_.reset(InstallProgramTranslation(*QCoreApplication::instance(), QStringLiteral(CARVANTEL_BINARY_DIR)));
+        ASSERT_NE(bulgarian_, nullptr);
         shots_ = qEnvironmentVariable("CARVANTEL_DAY_SHOTS");
         if (!shots_.isEmpty()) QDir().mkpath(shots_);
     }
@@ -129,6 +134,7 @@ protected:
     {
         if (fCarVantel) fCarVantel->Hide();
         ProgramTest::TearDown();
+        bulgarian_.reset();
     }
 
     // --- the steps of the day ---------------------------------------------------------------
@@ -298,6 +304,7 @@ protected:
         ShowOrder(id);
     }
 
+    std::unique_ptr<QTranslator> bulgarian_;
     QString shots_;
     QStringList pdfs_;
     qint32 order1_ = 0, order2_ = 0, order3_ = 0;
@@ -407,7 +414,7 @@ void DayInTheShopTest::StoreAndDelivery()
                 {"dimention", QString::fromUtf8(lot.unit)},
             };
             for (const auto& [field, text] : typed) TypeIntoCell(w.DBGrid1, lines->FieldByName(QString::fromLatin1(field)), text);
-            if (lot.labour) TypeIntoCell(w.DBGrid1, lines->FieldByName(QStringLiteral("service")), QStringLiteral("True"));
+            if (lot.labour) TypeIntoCell(w.DBGrid1, lines->FieldByName(QStringLiteral("service")), QStringLiteral("Да"));
             lines->Post();
         }
         // The rate entered and left again shows the totals of the lines.

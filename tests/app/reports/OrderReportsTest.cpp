@@ -53,7 +53,7 @@ TEST(OrderReports, TheWorkTaskTextsFitAndStandApart)
     TOrderReport report;
     ExpectTextsFit(report);
     EXPECT_EQ(report.objectName(), QStringLiteral("OrderReport"));
-    EXPECT_EQ(report.ReportTitle(), QStringLiteral("Поръчка"));
+    EXPECT_EQ(report.ReportTitle(), QStringLiteral("Приемо - предавателен протокол"));
     EXPECT_EQ(report.QRExprLabour->Expression(), QStringLiteral("IF(tblSaleDetail.service,'V','')"));
 }
 

@@ -85,6 +85,34 @@ TEST_F(ArticlesTest, EveryLotWithWhatIsLeftExhaustedAndLabourColoured)
     EXPECT_EQ(fArticles->bCancel->Caption(), QStringLiteral("&Отказ"));
 }
 
+// The search box takes what is typed as the start of a name, unless a "*" typed stands for
+// any text; the engine's other wildcards are plain characters.
+TEST_F(ArticlesTest, TheSearchBoxTakesAStarTypedAsAnyText)
+{
+    Open();
+    const struct {
+        const char* typed;
+        const char* found;
+    } cases[] = {
+        {"масло", "Масло 5W30"}, {"*масло", "Смяна на масло"}, {"*5w*", "Масло 5W30"},
+        {"*филт*", "Маслен филтър"}, {"#", nullptr}, {"[н", nullptr}, {"?", nullptr},
+    };
+    host_.OnForm(QStringLiteral("fArticles"), [&](TForm&) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.typed);
+            fArticles->tbxSearchValue->SetText(QString());
+            DM->tblQTAQAll->First();
+            const QString first = DM->tblQTAQAll->FieldByName(QStringLiteral("article_name"))->AsString();
+            TypeKeys(fArticles->tbxSearchValue, QString::fromUtf8(c.typed));
+            EXPECT_EQ(fArticles->tbxSearchValue->Text(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(DM->tblQTAQAll->FieldByName(QStringLiteral("article_name"))->AsString(),
+                      c.found ? QString::fromUtf8(c.found) : first);
+        }
+        return mrCancel;
+    });
+    fCarVantel->Articles1Click(fCarVantel);
+}
+
 TEST_F(ArticlesTest, TheListPrintsEveryLotUnderItsTitles)
 {
     Open();
@@ -100,6 +128,12 @@ TEST_F(ArticlesTest, TheListPrintsEveryLotUnderItsTitles)
     for (const char* part : {"Артикул №", "Наименувание", "Общо кол.", "Производител", "Крушка H4 'дълга'",
                              "Накладки предни", "Смяна на масло", "Castrol", "1000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+    // Prices to the stotinka, as the grid shows them.
+    const QStringList words = PrintedWords(text);
+    for (const char* price : {"12.50", "45.00", "18.00", "20.00", "3.00"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(price))) << price << "\n" << text.toStdString();
+    for (const char* price : {"12.5", "45", "18", "20", "3"})
+        EXPECT_FALSE(words.contains(QString::fromLatin1(price))) << price << "\n" << text.toStdString();
 }
 
 TEST_F(ArticlesTest, WithoutAPrinterTheListGoesToThePdfFileThePersonNames)

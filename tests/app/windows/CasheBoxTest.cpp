@@ -2,6 +2,7 @@
 // periods, totals and balances, closings, the money grids and the journal with its printout.
 
 #include "ProgramFixture.h"
+#include "support/RunTool.h"
 
 #include "app/reports/URep.h"
 #include "app/windows/uCasheBox.h"
@@ -11,6 +12,7 @@
 #include "memtable/MemTable.h"
 #include "platform/report/ReportExpr.h"
 #include "platform/report/ReportLabel.h"
+#include "platform/report/ReportPreview.h"
 #include "platform/toolkit/Exceptions.h"
 #include "platform/toolkit/Fields.h"
 #include "platform/toolkit/gui/DBControls.h"
@@ -19,6 +21,7 @@
 #include "platform/toolkit/gui/Menus.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <utility>
 
@@ -519,6 +522,48 @@ TEST_F(CasheBoxTest, ThePrintoutCarriesTheGridsColumnsAndTheSummary)
     // Dates keep their time and operations their full names.
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("01\\.06\\.2026 \\d\\d:\\d\\d:\\d\\d")))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("Плащания на раб."))) << out.toStdString();
+}
+
+// On paper as on screen: every amount to the stotinka, the explanation the journal keeps read
+// whole (its words never cut), and printed without a printer the PDF offered under the report's
+// own name, which also titles the preview.
+TEST_F(CasheBoxTest, ThePrintoutShowsMoneyToTheStotinkaWholeExplanationsUnderItsOwnName)
+{
+    Execute(QStringLiteral("UPDATE takings SET comment='аванс за ремонт на двигателя и кутията' WHERE id=1"));
+    const QString explanation =
+        TfCasheBox::JournalExplanation(QStringLiteral("Платени от Иван, тел.123, аванс за ремонт на двигателя и кутията"));
+    ASSERT_TRUE(explanation.endsWith(QStringLiteral(" ...")));
+    box->bDailyClick(nullptr);
+    host_.SetPrinterAvailable(false);
+    const QString file = Path("journal.pdf");
+    host_.AnswerFile(file);
+    QString title;
+    host_.OnForm(QStringLiteral("ReportPreview"), [&title](TForm& preview) {
+        title = preview.Caption();
+        static_cast<TReportPreview&>(preview).PrintClick();
+        return mrOk;
+    });
+    box->bPrintClick(nullptr);
+    const QString name = QStringLiteral("Отчет за каса № 1 от 01.06.2026 до 02.06.2026");
+    EXPECT_EQ(title, QStringLiteral("Преглед - ") + name);
+    QStringList offered;
+    for (const TShownRecord& shown : host_.Shown())
+        if (shown.Kind == TShownRecord::FileDialog) offered << shown.Name;
+    EXPECT_EQ(offered, QStringList{name + QStringLiteral(".pdf")});
+
+    const QString out = PdfText(file);
+    const QStringList words = out.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const char* amount : {"100.00", "50.25", "25.40", "127.00", "152.40", "21.00", "-40.00", "20.08", "100.40",
+                               "-120.48", "-25.00", "-60.00", "0.00", "323.65", "270.48", "553.17"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(amount))) << amount << "\n" << out.toStdString();
+    const QRegularExpression notToTheStotinka(QStringLiteral("^-?\\d+(\\.\\d)?$"));
+    for (const QString& word : words) {
+        if (word.contains(QLatin1Char('.')) || word.startsWith(QLatin1Char('-'))) {
+            EXPECT_FALSE(notToTheStotinka.match(word).hasMatch()) << word.toStdString() << "\n" << out.toStdString();
+        }
+    }
+    for (const QString& word : explanation.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        EXPECT_TRUE(words.contains(word)) << word.toStdString() << "\n" << out.toStdString();
 }
 
 TEST_F(ProgramTest, TheCashCommandsOfTheMainWindowOpenTheirWindows)

@@ -4,6 +4,9 @@
 
 #include "support/RunTool.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include "platform/report/ReportPreview.h"
 #include "platform/toolkit/gui/ScriptedUiHost.h"
 
@@ -21,4 +24,10 @@ inline QString LastPrintout(const TScriptedUiHost& host)
 {
     const QStringList files = host.PrintedFiles();
     return files.isEmpty() ? QString() : PdfText(files.back());
+}
+
+// The printout's words, as blanks and line ends separate them.
+inline QStringList PrintedWords(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }

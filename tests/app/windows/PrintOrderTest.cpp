@@ -417,6 +417,35 @@ TEST_F(PrintOrderTest, ThePrintoutReadsTheOrdersOwnRowsAndTheWindowStaysOnIt)
     EXPECT_TRUE(sheet.contains(QStringLiteral("Вантел Сервиз")));
 }
 
+// Each preview is titled after the document it shows: its heading, number and kind.
+TEST_F(PrintOrderTest, EachPreviewIsTitledAfterItsDocument)
+{
+    Tick(fSetings->cbMessages, false);
+    const struct {
+        TOrder order;
+        TFlatButton* TfCarVantel::*button;
+        const char* title;
+    } cases[] = {
+        {kInvoice7, &TfCarVantel::fbtView, "Преглед - Фактура 0000000007 КОПИЕ"},
+        {kInvoice7, &TfCarVantel::fbtViewDelivery, "Преглед - Поръчка 0000000042"},
+        {kInvoice7, &TfCarVantel::fbtTask, "Преглед - Приемо - предавателен протокол"},
+        {kProForma43, &TfCarVantel::fbtView, "Преглед - Фактура 0000000043 ПРОФОРМА"},
+        {kInvoice7, &TfCarVantel::fbtView, "Преглед - Фактура 0000000007 КОПИЕ"},
+    };
+    for (const auto& c : cases) {
+        TFlatButton* button = fCarVantel->*c.button;
+        SCOPED_TRACE(button->objectName().toStdString());
+        GoToOrder(c.order);
+        QString title;
+        host_.OnForm(QStringLiteral("ReportPreview"), [&title](TForm& preview) {
+            title = preview.Caption();
+            return mrOk;
+        });
+        button->Click();
+        EXPECT_EQ(title, QString::fromUtf8(c.title));
+    }
+}
+
 TEST_F(PrintOrderTest, ThePrintLeavesTheLinesOnTheirRow)
 {
     GoToOrder(kInvoice7);

@@ -540,6 +540,9 @@ TEST_F(SearchTest, PrintingListsTheStockShownWithItsValueAtBothPrices)
         const QString text = LastPrintout(host_);
         for (const char* part : {"Налични", "Маслен филтър", "Доставчик"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << text.toStdString();
+        // The sale price to the stotinka, as the stock grid shows it.
+        EXPECT_TRUE(PrintedWords(text).contains(QStringLiteral("12.50"))) << text.toStdString();
+        EXPECT_FALSE(PrintedWords(text).contains(QStringLiteral("12.5"))) << text.toStdString();
         EXPECT_EQ(text.contains(QStringLiteral("Castrol")), !c.perArticle) << text.toStdString();
         const auto total = [&text](const char* caption) {
             const QRegularExpression line(QString::fromUtf8(caption) + QStringLiteral("\\s*(\\S+)"));

@@ -285,6 +285,33 @@ TEST_F(ProgramTest, AllowingChangesAnsweredWithHelpStaysOff)
     EXPECT_TRUE(fCarVantel->cbxPayed->isEnabled());
 }
 
+// The first day's guide, step 2, as it reads: the two boxes ticked, the number typed, the boxes
+// unticked again; what each says on the way, answered "Да", and the number kept.
+TEST_F(ProgramTest, TheGuidesCashBoxNumberStepSaysWhatTheGuideSays)
+{
+    ASSERT_EQ(Login(QStringLiteral("Администратор"), QString()), mrOk);
+    const QString allow = QStringLiteral("В този режим можете да променяте всички стари данни,\rда анулирате или "
+                                         "издадете фактура от проформа,\rразбира се на своя отговорност ! Виж Помощ !!!");
+    const QString proForma = QStringLiteral("Ако искате да фактурирате проформа\rс днешна дата, просто изтрийте старата "
+                                            "под редакция !");
+    const QString box = QStringLiteral("Tази опция променя текущата каса !!!\rПромените ще са актуални след презареждане !");
+    for (const QString& text : {allow, proForma, box}) host_.AnswerQuestion(text, mrYes, -1);
+    host_.ClearShown();
+    EXPECT_FALSE(fSetings->cbxCashBoxNum->isEnabled());
+    fSetings->cbChangeSaleData->SetChecked(true);
+    fSetings->cbxPayedOrNot->SetChecked(true);
+    ASSERT_TRUE(fSetings->cbxCashBoxNum->isEnabled());
+    QLineEdit* number = fSetings->cbxCashBoxNum->lineEdit();
+    ASSERT_NE(number, nullptr);
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("12"));
+    fSetings->cbxPayedOrNot->SetChecked(false);
+    fSetings->cbChangeSaleData->SetChecked(false);
+    EXPECT_EQ(host_.Texts(), (QStringList{allow, proForma, box, box, proForma}));
+    EXPECT_EQ(fSetings->cbxCashBoxNum->Text(), QStringLiteral("12"));
+    EXPECT_FALSE(fSetings->cbxCashBoxNum->isEnabled());
+}
+
 TEST_F(ProgramTest, DefaultsOfTheArchiveTabAndTheProfiles)
 {
     fSetings->TabControl1->SetTabIndex(1);

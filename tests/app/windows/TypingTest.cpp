@@ -4,6 +4,7 @@
 
 #include "StockOrderFixture.h"
 
+#include "app/util/QtTranslation.h"
 #include "app/windows/uEmployee.h"
 #include "app/windows/uFirmSet.h"
 #include "app/windows/uStorage.h"
@@ -15,6 +16,7 @@
 #include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTranslator>
 
 // Rows as a failed check prints them.
 inline void PrintTo(const QStringList& row, std::ostream* out) { *out << row.join(QLatin1Char('|')).toStdString(); }
@@ -304,6 +306,86 @@ TEST_F(TypingTest, ANewDeliveryLineClickedIntoTakesTheKeysNotTheLineAbove)
     });
     EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, article_name FROM delivery_detail WHERE delivery_id = 1 ORDER BY id")),
               (TRows{{"F10", "Маслен филтър"}, {"F1", "Маслен филтър"}, {"L1", "Труд"}, {"N1", "Ново"}}));
+}
+
+// The stores window on the first delivery, its lines open for typing, with the program's
+// Bulgarian in place.
+class DeliveryTypingTest : public TypingTest {
+protected:
+    void SetUp() override
+    {
+        TypingTest::SetUp();
+        bulgarian_.reset(InstallProgramTranslation(*QCoreApplication::instance(), QStringLiteral(CARVANTEL_BINARY_DIR)));
+        ASSERT_NE(bulgarian_, nullptr);
+        app::MainFormReady = true;
+        fStorage->SetDeliveryReadOnly(true);
+        fStorage->SetStoreReadOnly(true);
+    }
+    void TearDown() override
+    {
+        bulgarian_.reset();
+        TypingTest::TearDown();
+    }
+    void OnTheFirstDelivery(const std::function<void(TfStorage&)>& script)
+    {
+        OpenWindow("fStorage", [&](TForm& form) {
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            TfStorage& w = *fStorage;
+            w.TreeView1->SetSelected(w.TreeView1->Items().Item(0));
+            DM->tblDelivery->SetKeyFields(QStringLiteral("id"));
+            EXPECT_TRUE(DM->tblDelivery->FindKey({1}));
+            w.LocateDeliveryStore();
+            w.bSearchClick(&w);
+            EXPECT_TRUE(w.Editing());
+            script(w);
+            return mrCancel;
+        });
+    }
+    std::unique_ptr<QTranslator> bulgarian_;
+};
+
+// A number that does not convert is said in the words of the column it was typed into.
+TEST_F(DeliveryTypingTest, ABadPriceIsSaidInTheColumnsWords)
+{
+    OnTheFirstDelivery([this](TfStorage& w) {
+        ClickCell(w.DBGrid1, "delivery_price");
+        host_.ClearShown();
+        TypeAtPace(QStringLiteral("1.2.3"));
+        Press(Qt::Key_Return);
+        EXPECT_EQ(host_.Texts(), QStringList{QStringLiteral("'1.2.3' не е валидно число за полето 'Дост. цена'")});
+        DM->tblDeliveryDetail->Cancel();
+    });
+}
+
+// The service column reads and offers yes and no in Bulgarian; what is stored stays a Boolean.
+TEST_F(DeliveryTypingTest, TheServiceColumnSaysDaOrNeAndStoresTheChoice)
+{
+    OnTheFirstDelivery([this](TfStorage& w) {
+        TDBGrid* grid = w.DBGrid1;
+        const int service = ColumnOf(grid, "service");
+        QStringList shown;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            shown << grid->model()->index(row, service).data().toString();
+        EXPECT_EQ(shown, (QStringList{"Не", "Не", "Да"}));
+        EXPECT_EQ(DM->tblDeliveryDetail->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+        ClickCell(grid, "service");
+        host_.ClearShown();
+        TypeAtPace(QStringLiteral("Д"));
+        auto* list = grid->viewport()->findChild<QComboBox*>();
+        ASSERT_NE(list, nullptr);
+        QStringList offered;
+        for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+        EXPECT_EQ(offered, (QStringList{"Да", "Не"}));
+        TypeAtPace(QStringLiteral("а"));
+        Press(Qt::Key_Return);
+        ClickCell(grid, "article_name");
+        if (DM->tblDeliveryDetail->State() != dsBrowse) DM->tblDeliveryDetail->Post();
+        EXPECT_EQ(host_.Texts().join(QLatin1Char('|')).toStdString(), "");
+        EXPECT_EQ(grid->model()->index(0, service).data().toString(), QStringLiteral("Да"));
+    });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT id, service FROM delivery_detail WHERE delivery_id = 1 ORDER BY id")),
+              (TRows{{"1", "-1"}, {"2", "0"}, {"4", "-1"}}));
 }
 
 TEST_F(TypingTest, ADateTypedWithItsSeparatorsIntoTheMaskedDate)

@@ -407,7 +407,15 @@ TEST(DataSetEdits, RequiredFieldMustHaveAValue)
         ds->Post();
         FAIL();
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Items: Field 'name' must have a value"));
+        EXPECT_EQ(e.Message(), QStringLiteral("Field 'name' must have a value"));
+    }
+    // Said in the words a window gives the field, never the dataset's name.
+    ds->FieldByName(QStringLiteral("name"))->SetDisplayLabel(QStringLiteral("Име"));
+    try {
+        ds->Post();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field 'Име' must have a value"));
     }
     EXPECT_EQ(ds->State(), dsInsert);
     ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("ok"));

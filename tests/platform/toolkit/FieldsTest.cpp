@@ -113,30 +113,45 @@ TEST(Fields, ConversionsBetweenTypes)
     EXPECT_EQ(F(*ds, "d")->AsDateTime(), 38383.0);
 }
 
+// A bad value is said in the field's name, never the dataset's: its display label, or while a
+// control hands it the value, the words of that control.
 TEST(Fields, BadValuesAreRefusedWithTheFieldsName)
 {
     auto ds = MakeTypes();
     struct Case {
         const char* field;
         QString text;
-        QString message;
+        QString message;  // %1: the name the field goes by
     };
     const std::vector<Case> cases = {
-        {"i", QStringLiteral("12x"), QStringLiteral("Types: '12x' is not a valid integer value for field 'i'")},
+        {"i", QStringLiteral("12x"), QStringLiteral("'12x' is not a valid integer value for field '%1'")},
         {"si", QStringLiteral("40000"),
-         QStringLiteral("Types: 40000 is not a valid value for field 'si'. The allowed range is -32768 to 32767")},
-        {"w", QStringLiteral("-1"), QStringLiteral("Types: -1 is not a valid value for field 'w'. The allowed range is 0 to 65535")},
-        {"f", QStringLiteral("abc"), QStringLiteral("Types: 'abc' is not a valid floating point value for field 'f'")},
-        {"b", QStringLiteral("maybe"), QStringLiteral("Types: 'maybe' is not a valid boolean value for field 'b'")},
+         QStringLiteral("40000 is not a valid value for field '%1'. The allowed range is -32768 to 32767")},
+        {"w", QStringLiteral("-1"), QStringLiteral("-1 is not a valid value for field '%1'. The allowed range is 0 to 65535")},
+        {"f", QStringLiteral("abc"), QStringLiteral("'abc' is not a valid floating point value for field '%1'")},
+        {"b", QStringLiteral("maybe"), QStringLiteral("'maybe' is not a valid boolean value for field '%1'")},
     };
-    for (const Case& c : cases) {
-        try {
-            F(*ds, c.field)->SetAsString(c.text);
-            ADD_FAILURE() << c.field;
-        } catch (const EDatabaseError& e) {
-            EXPECT_EQ(e.Message(), c.message);
+    enum TNaming { ByFieldName, ByDisplayLabel, ByControl };
+    for (const TNaming naming : {ByFieldName, ByDisplayLabel, ByControl}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + std::to_string(int(naming)));
+            TField* field = F(*ds, c.field);
+            field->SetDisplayLabel(naming == ByFieldName ? QString() : QStringLiteral("Етикет"));
+            const QString name = naming == ByFieldName ? QString::fromLatin1(c.field)
+                                 : naming == ByDisplayLabel ? QStringLiteral("Етикет")
+                                                            : QStringLiteral("Дост. цена");
+            try {
+                const TFieldNaming named(field, naming == ByControl ? QStringLiteral("Дост. цена") : QString());
+                field->SetAsString(c.text);
+                ADD_FAILURE() << c.field;
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message(), c.message.arg(name));
+            }
+            EXPECT_TRUE(field->IsNull()) << c.field;
+            // The control's words last only while it hands over its value.
+            EXPECT_EQ(field->DisplayName(), naming == ByFieldName ? QString::fromLatin1(c.field) : QStringLiteral("Етикет"));
+            field->SetDisplayLabel(QString());
         }
-        EXPECT_TRUE(F(*ds, c.field)->IsNull()) << c.field;
     }
     EXPECT_THROW(F(*ds, "d")->SetAsString(QStringLiteral("30.02.2005")), EConvertError);
     try {

@@ -7,6 +7,7 @@
 #include "platform/toolkit/gui/DBGrid.h"
 #include "platform/toolkit/gui/Form.h"
 #include "platform/toolkit/gui/ScriptedUiHost.h"
+#include "platform/toolkit/gui/StandardControls.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -268,6 +269,39 @@ TEST_F(DataControlsTest, ABadNumberTypedInTheGridIsSaidOnceAndNeverPosted)
         ASSERT_NE(form.GridEditor(), nullptr);  // the person is still in the cell, with the text
         EXPECT_EQ(form.GridEditor()->text(), "1-2");
     }
+}
+
+// A refused value is said in the words the person reads: the title of the cell's column, the
+// label of the edit (without its accelerator and colon); never a dataset's or field's own name.
+TEST_F(DataControlsTest, ARefusedValueIsNamedAsTheWindowNamesIt)
+{
+    DataForm form;
+    form.data.setObjectName(QStringLiteral("tblItems"));
+    TColumn* qty = form.grid->Columns().Add();
+    qty->SetFieldName("qty");
+    qty->Title().SetCaption(QStringLiteral("Кол."));
+    auto* label = new TLabel(&form);
+    label->SetCaption(QStringLiteral("&Количество:"));
+    label->SetFocusControl(form.qtyEdit);
+    form.Open();
+
+    form.SelectGridCell("qty");
+    QTest::keyClicks(form.grid, "1");
+    ASSERT_NE(form.GridEditor(), nullptr);
+    QTest::keyClicks(form.GridEditor(), "-2");
+    QTest::keyClick(form.GridEditor(), Qt::Key_Return);
+    ASSERT_EQ(host.Texts().size(), 1u);
+    EXPECT_EQ(host.Texts()[0], QStringLiteral("'1-2' is not a valid integer value for field 'Кол.'"));
+    form.data.Cancel();
+    EXPECT_EQ(form.data.FieldByName("qty")->DisplayName(), QStringLiteral("qty"));
+
+    host.ClearShown();
+    form.qtyEdit->setFocus();
+    form.qtyEdit->selectAll();
+    QTest::keyClicks(form.qtyEdit, "3-4");
+    form.nameEdit->setFocus();
+    ASSERT_EQ(host.Texts().size(), 1u);
+    EXPECT_EQ(host.Texts()[0], QStringLiteral("'3-4' is not a valid integer value for field 'Количество'"));
 }
 
 TEST_F(DataControlsTest, EscapeInTheGridUndoesTheCellThenCancelsTheRecord)
