@@ -445,9 +445,14 @@ void TfStorage::KeepWhatWasTyped()
         if (delivery->State() == dsEdit || delivery->State() == dsInsert)
             delivery->Post();
     } catch (const std::exception& error) {
-        for (TDataSet* dataSet : {static_cast<TDataSet*>(lines), static_cast<TDataSet*>(delivery)})
-            if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
-                dataSet->Cancel();
+        for (TDataSet* dataSet : {static_cast<TDataSet*>(lines), static_cast<TDataSet*>(delivery)}) {
+            try {
+                if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+                    dataSet->Cancel();
+            } catch (const std::exception&) {
+                // Read again at the next showing.
+            }
+        }
         if (!dynamic_cast<const EAbort*>(&error))
             Tell(ProcessStoppedText(error));
     }

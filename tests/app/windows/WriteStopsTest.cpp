@@ -1,6 +1,7 @@
 // A station that stops midway through a write of several steps (finishing an order or a
-// delivery, closing a cash period, saving an employee with pay rows): the process is ended at
-// every step in turn, and a new start finds the write done whole or not begun.
+// delivery, keeping an order unfinished on exit, closing a cash period, saving an employee with
+// pay rows): the process is ended at every step in turn, and a new start finds the write done
+// whole or not begun.
 
 #include "StockOrderFixture.h"
 #include "StopRunFixture.h"
