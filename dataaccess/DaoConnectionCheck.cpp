@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QScopedValueRollback>
-#include <sys/stat.h>
 
 TDaoConnectionCheck::TDaoConnectionCheck(QObject* owner) : TComponent(owner)
 {
@@ -40,8 +39,6 @@ void TDaoConnectionCheck::Notification(TComponent* component, TOperation operati
     TComponent::Notification(component, operation);
     if (operation == opRemove && component && component == database_) {
         database_ = nullptr;
-        watchedStore_.reset();
-        watchedFile_.reset();
     }
 }
 
@@ -61,10 +58,6 @@ void TDaoConnectionCheck::SetActive(bool value)
             active_ = false;
             DatabaseError(QStringLiteral("Database is not connected!"));
         }
-        // The file there now is the one just connected to; later checks compare against it.
-        watchedStore_.reset();
-        watchedFile_.reset();
-        SearchDatabaseFile();
     }
     timer_->SetEnabled(value);
 }
@@ -92,8 +85,6 @@ void TDaoConnectionCheck::SetDatabase(TDaoDatabase* value)
     database_ = value;
     if (database_)
         database_->FreeNotification(this);
-    watchedStore_.reset();
-    watchedFile_.reset();
 }
 
 void TDaoConnectionCheck::SetExceptionText(const QString& value)
@@ -165,20 +156,12 @@ int TDaoConnectionCheck::SearchDatabaseFile()
     return IsConnectionFile(found) ? FindFound : FileReplaced;
 }
 
-bool TDaoConnectionCheck::IsConnectionFile(const QString& foundPath)
+bool TDaoConnectionCheck::IsConnectionFile(const QString& foundPath) const
 {
+    // The connection knows the file it opened; any other under the name is not its own, even
+    // when it was there before the first check.
     const std::shared_ptr<dao::Store> store = ConnectionStore();
-    if (!store) {
-        watchedStore_.reset();
-        watchedFile_.reset();
-        return true;
-    }
-    if (watchedStore_.lock() != store) {
-        watchedStore_ = store;
-        watchedFile_ = IdentityOf(foundPath);
-        return true;
-    }
-    return !watchedFile_ || IdentityOf(foundPath) == watchedFile_;
+    return !store || dao::FileIdentity::Of(foundPath) == store->OpenedFile();
 }
 
 std::shared_ptr<dao::Store> TDaoConnectionCheck::ConnectionStore() const
@@ -188,10 +171,3 @@ std::shared_ptr<dao::Store> TDaoConnectionCheck::ConnectionStore() const
     return database_->DatabaseObject()->GetStore();
 }
 
-std::optional<TDaoConnectionCheck::FileIdentity> TDaoConnectionCheck::IdentityOf(const QString& path)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return std::nullopt;
-    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
-}

@@ -10,7 +10,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class TDaoDatabase;
 class TTimer;
@@ -64,23 +63,15 @@ public:
     TNotifyEvent OnConnectionRestored;
 
 private:
-    struct FileIdentity {
-        quint64 device = 0;
-        quint64 inode = 0;
-        bool operator==(const FileIdentity&) const = default;
-    };
-
     // Raises the refusal for a property changed while the checks run.
     void CheckInactive(const char* message) const;
     void RunCheck();
     // 0 when the database file is there and is the connection's own, else the error code.
     int SearchDatabaseFile();
-    // False when the file found is not the one the current connection opened. A connection not
-    // seen before takes the file found as its own.
-    bool IsConnectionFile(const QString& foundPath);
+    // False when the file found is not the one the current connection opened.
+    bool IsConnectionFile(const QString& foundPath) const;
     void ReactToLoss(const QString& path);
     QString LossMessage(const QString& path) const;
-    static std::optional<FileIdentity> IdentityOf(const QString& path);
     std::shared_ptr<dao::Store> ConnectionStore() const;
 
     TTimer* timer_ = nullptr;
@@ -91,8 +82,4 @@ private:
     int errorCode_ = 0;
     QString exceptionText_ = QStringLiteral("Connection to Database %s is broken!");
     TErrActionSet errorAction_;
-
-    // The connection whose file is watched, and that file.
-    std::weak_ptr<dao::Store> watchedStore_;
-    std::optional<FileIdentity> watchedFile_;
 };

@@ -120,6 +120,10 @@
         <translation>Компресираното копие на &apos;%1&apos; не издържа проверката; оригиналът не е променен.</translation>
     </message>
     <message>
+        <source>The database &apos;%1&apos; was replaced by another file each time it was opened.</source>
+        <translation>Базата данни &apos;%1&apos; беше заменена с друг файл всеки път, когато се отваряше.</translation>
+    </message>
+    <message>
         <source>Could not find file &apos;%1&apos;.</source>
         <translation>Файлът &apos;%1&apos; не е намерен.</translation>
     </message>

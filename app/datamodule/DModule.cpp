@@ -280,19 +280,28 @@ TDM::~TDM()
 {
     if (DM == this)
         DM = nullptr;
-    CheckDatabase->SetActive(false);
-    dbInfo->SetActive(false);
+    // Nothing leaves a destructor: the program is ending, and an error here would end it by an
+    // abort instead of its own exit.
+    const auto quietly = [](const auto& step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            // What it left goes with the connection below.
+        }
+    };
+    quietly([this] { CheckDatabase->SetActive(false); });
+    quietly([this] { dbInfo->SetActive(false); });
     // What is still being edited here was refused on the way out, and the person was told;
     // closing would only try the post again where nothing can report it.
     for (const TDataSetDesign& d : kDataSets)
         if (TDaoTable* t = this->*d.Member; t && (t->State() == dsEdit || t->State() == dsInsert))
-            t->Cancel();
+            quietly([t] { t->Cancel(); });
     // Details first, so no master link outlives its source.
     for (const TDataSetDesign& d : kDataSets)
         if (TDaoTable* t = this->*d.Member)
-            t->Close();
+            quietly([t] { t->Close(); });
     if (VantelDataBase)
-        VantelDataBase->SetConnected(false);
+        quietly([this] { VantelDataBase->SetConnected(false); });
 }
 
 qint32 TDM::ClampByte(qint32 value) { return value < 256 ? value : 255; }

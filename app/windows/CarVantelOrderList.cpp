@@ -11,6 +11,8 @@
 #include "controls/FlatButton.h"
 #include "dataaccess/DaoDataBase.h"
 #include "dataaccess/DaoTable.h"
+#include "dataaccess/DaoTransaction.h"
+#include "platform/os/StopPoint.h"
 #include "platform/toolkit/Fields.h"
 #include "platform/toolkit/gui/Application.h"
 #include "platform/toolkit/gui/DBControls.h"
@@ -22,6 +24,9 @@
 using namespace main_window;
 
 namespace {
+
+// Where a test may end the process between two writes of keeping an order unfinished.
+constexpr const char* kKeepStop = "keeping an order unfinished";
 
 // The own-firm panel: grey while the list is one firm's, red while it is every firm's.
 const TColor kFirmGrey = 6316128;
@@ -169,18 +174,48 @@ void TfCarVantel::KeepOrderUnfinished()
     // waits unfinished, its goods back in stock. With no order on screen there is nothing to
     // keep (an Edit would start a new one).
     if (IsSaleRow()) {
-        // What was typed into the panels is stored as the finish would store it, and the order
-        // names it, so that it is there when the order is shown again.
-        if (app::CarEdited && PanelHoldsText(CarPanel())) InsertCar();
-        if (app::ClientEdited && PanelHoldsText(ClientPanel())) InsertClient();
+        const qint32 carId = shownCarId_;
+        const qint32 clientId = shownClientId_;
+        const bool carEdited = app::CarEdited;
+        const bool clientEdited = app::ClientEdited;
         TDaoTable* sale = DM->tblSale;
-        sale->Edit();
-        if (shownCarId_) FieldOf(sale, "car_id")->SetAsInteger(shownCarId_);
-        if (shownClientId_) FieldOf(sale, "client_id")->SetAsInteger(shownClientId_);
-        FieldOf(sale, "seller_id")->SetAsString(app::CurrentSellerId);
-        FieldOf(sale, "last_modified")->SetAsDateTime(Now());
-        FieldOf(sale, "invoice_accept")->SetAsBoolean(false);
-        sale->Post();
+        try {
+            // What was typed into the panels is stored as the finish would store it, and the
+            // order names it, so that it is there when the order is shown again: the three
+            // together or none.
+            TDaoTransaction transaction(*DM->VantelDataBase);
+            if (app::CarEdited && PanelHoldsText(CarPanel())) {
+                InsertCar();
+                StopPoint(kKeepStop);
+            }
+            if (app::ClientEdited && PanelHoldsText(ClientPanel())) {
+                InsertClient();
+                StopPoint(kKeepStop);
+            }
+            sale->Edit();
+            if (shownCarId_) FieldOf(sale, "car_id")->SetAsInteger(shownCarId_);
+            if (shownClientId_) FieldOf(sale, "client_id")->SetAsInteger(shownClientId_);
+            FieldOf(sale, "seller_id")->SetAsString(app::CurrentSellerId);
+            FieldOf(sale, "last_modified")->SetAsDateTime(Now());
+            FieldOf(sale, "invoice_accept")->SetAsBoolean(false);
+            sale->Post();
+            StopPoint(kKeepStop);
+            transaction.Commit();
+        } catch (const std::exception&) {
+            // Nothing was kept: the panels still hold what was typed, as typed.
+            shownCarId_ = carId;
+            shownClientId_ = clientId;
+            app::CarEdited = carEdited;
+            app::ClientEdited = clientEdited;
+            for (TDataSet* table : std::initializer_list<TDataSet*>{DM->tblCar, DM->tblClient, sale}) {
+                try {
+                    if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
+                } catch (const std::exception&) {
+                    // The row is read again when it is next shown.
+                }
+            }
+            throw;
+        }
     }
     cbxFinnished->SetChecked(false);
     app::OrderDirty = false;

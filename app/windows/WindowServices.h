@@ -43,8 +43,10 @@ public:
     // engine's error in the last-DAO-error global.
     virtual bool ConnectDatabase(const QString& fileName, TDaoDatabase* database) = 0;
     // Opens the data module's datasets in their order and records the operator and the login;
-    // false when a step failed, with every dataset closed again and `failure` saying why.
-    virtual bool OpenDatasets(QString* failure = nullptr) = 0;
+    // false when a step failed, with every dataset closed again and nothing left being edited,
+    // `failure` saying why and `loginNotWritten` telling whether the datasets opened but the
+    // operator's row or the login row could not be written.
+    virtual bool OpenDatasets(QString* failure = nullptr, bool* loginNotWritten = nullptr) = 0;
     // Puts `tblSeller` on the operator's row, appending it when there is none.
     virtual void FindOrAddSeller(const QString& name, const QString& password) = 0;
     // The order list's filter text from the settings.

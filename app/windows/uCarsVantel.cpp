@@ -489,17 +489,28 @@ void TfCarVantel::FindOrAddSeller(const QString& name, const QString& password)
 
 void TfCarVantel::CloseOpenedDatasets()
 {
+    // A row the login could not write is given up first: closing would only try it again, and a
+    // row left being edited would outlive its connection.
     for (TDataSet* dataset : OpenedDatasets()) {
+        try {
+            if (dataset->State() == dsEdit || dataset->State() == dsInsert) dataset->Cancel();
+        } catch (const std::exception&) {
+            // Closing below gives up what is left of it.
+        }
         try {
             dataset->Close();
         } catch (const std::exception&) {
+            // The login is refused and said why; a dataset that cannot close now is closed with
+            // the connection.
         }
     }
 }
 
-bool TfCarVantel::OpenDatasets(QString* failure)
+bool TfCarVantel::OpenDatasets(QString* failure, bool* loginNotWritten)
 {
     THourglass hourglass;
+    bool writingLogin = false;
+    if (loginNotWritten) *loginNotWritten = false;
     try {
         if (DM->CheckDatabase) DM->CheckDatabase->SetActive(true);
         DM->tblSale->Open();
@@ -525,6 +536,7 @@ bool TfCarVantel::OpenDatasets(QString* failure)
         DM->tblSaleDetail->FieldByName(QStringLiteral("TotalSaleSum"))->SetReadOnly(true);
         ShowCurrentSale();
 
+        writingLogin = true;
         FindOrAddSeller(fPasswordDlg ? fPasswordDlg->eLoginName->Text() : QString(), app::OperatorPassword);
         TApplication::ProcessMessages();
         DM->VantelDataBase->Idle();
@@ -537,6 +549,7 @@ bool TfCarVantel::OpenDatasets(QString* failure)
         logins->FieldByName(QStringLiteral("login_time"))->SetAsDateTime(Now());
         logins->Post();
         app::CurrentLoginId = logins->FieldByName(QStringLiteral("id"))->AsInteger();
+        writingLogin = false;
 
         if (DM->dbInfo) {
             DM->dbInfo->SetDatabase(DM->VantelDataBase->Database());
@@ -553,6 +566,7 @@ bool TfCarVantel::OpenDatasets(QString* failure)
         if (DM->dbInfo) DM->dbInfo->SetActive(false);
         CloseOpenedDatasets();
         if (failure) *failure = QString::fromUtf8(error.what());
+        if (loginNotWritten) *loginNotWritten = writingLogin;
         return false;
     }
 }

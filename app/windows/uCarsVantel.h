@@ -62,7 +62,7 @@ public:
     bool ConnectDatabase(const QString& fileName, TDaoDatabase* database) override;
     // Opens the data module's datasets in their order and records the operator and the login.
     // False when any step failed: then every dataset is closed again and `failure` says why.
-    bool OpenDatasets(QString* failure = nullptr) override;
+    bool OpenDatasets(QString* failure = nullptr, bool* loginNotWritten = nullptr) override;
     // Puts `tblSeller` on the row whose name and (when `password` is not empty) password equal
     // these exactly; false when there is none.
     bool FindSeller(const QString& name, const QString& password);

@@ -225,7 +225,8 @@ bool TfPasswordDlg::ConnectAndOpen()
     TMainWindowServices* main = MainWindow();
     if (main && main->ConnectDatabase(eDataBase->Text(), database)) {
         QString failure;
-        if (main->OpenDatasets(&failure)) {
+        bool loginNotWritten = false;
+        if (main->OpenDatasets(&failure, &loginNotWritten)) {
             loggedDatabase_ = eDataBase->Text();
             loggedPassword_ = ePassword->Text();
             SaveSettings();
@@ -236,7 +237,11 @@ bool TfPasswordDlg::ConnectAndOpen()
         database->GetLastDaoError(error);
         database->SetConnected(false);
         const bool busy = IsBusyRefusal(error.Number) && error.Description == failure;
-        Warn(QStringLiteral("Грешка при отваряне на данните !\r") + (busy ? kDatabaseBusy : failure));
+        if (loginNotWritten)
+            Warn(QStringLiteral("Входът Ви не можа да бъде записан в базата данни !\r") +
+                 (busy ? kDatabaseBusy : QStringLiteral("Опитайте отново.")));
+        else
+            Warn(QStringLiteral("Грешка при отваряне на данните !\r") + (busy ? kDatabaseBusy : failure));
         return false;
     }
 

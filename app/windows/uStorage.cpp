@@ -307,6 +307,7 @@ void TfStorage::SetWindowHooks()
     DM->WindowHooks.ShowDelivery = [this](const QString& id, bool paid) {
         eDeliveryID->SetText(id);
         ShowPaid(paid);
+        FollowUnfinishedDelivery(id);
     };
     DM->WindowHooks.ShowStoreName = [this](const QString& name) { dbeStoreName->SetText(name); };
     DM->WindowHooks.StoreNameText = [this] { return dbeStoreName->Text(); };
@@ -424,9 +425,41 @@ void TfStorage::FormCloseQuery(QObject*, bool& canClose)
     if ((app::DeliveryChanged || mustFinish_) &&
         Confirm(QStringLiteral("За да няма загуба на данни,\rтрябва да приключите доставката !")))
         bAddClick(this);
-    if (editing_ || mustFinish_)
+    if (editing_ || mustFinish_) {
+        KeepWhatWasTyped();
         LeaveDeliveryUnfinished();
+    }
     canClose = true;
+}
+
+// A delivery left unfinished at closing keeps what was typed into it, as typed, and is shown
+// so the next time; only the finish stamps it. What cannot be kept is said and given up: the
+// close is never refused.
+void TfStorage::KeepWhatWasTyped()
+{
+    TDaoTable* delivery = DM->tblDelivery;
+    TDaoTable* lines = DM->tblDeliveryDetail;
+    try {
+        // A cell's text the field refuses has been said; the line keeps its other values.
+        DBGrid1->StoreEditor();
+        if (lines->State() == dsInsert && !lines->Modified())
+            lines->Cancel();
+        else if (lines->State() == dsEdit || lines->State() == dsInsert)
+            lines->Post();
+        if (delivery->State() == dsEdit || delivery->State() == dsInsert)
+            delivery->Post();
+    } catch (const std::exception& error) {
+        for (TDataSet* dataSet : {static_cast<TDataSet*>(lines), static_cast<TDataSet*>(delivery)}) {
+            try {
+                if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+                    dataSet->Cancel();
+            } catch (const std::exception&) {
+                // Read again at the next showing.
+            }
+        }
+        if (!dynamic_cast<const EAbort*>(&error))
+            Tell(ProcessStoppedText(error));
+    }
 }
 
 void TfStorage::LeaveDeliveryUnfinished()
@@ -454,6 +487,22 @@ void TfStorage::ShowUnfinishedDelivery()
     LocateDeliveryStore();
     SetDeliveryReadOnly(false);
     mustFinish_ = true;
+}
+
+// The new delivery left unfinished is the one being edited: the person moving to another sees
+// that one as after a fresh start, and coming back finds the new one ready to finish again. The
+// window's own moves (with the lines' controls off) are not the person's.
+void TfStorage::FollowUnfinishedDelivery(const QString& id)
+{
+    if (unfinishedDelivery_ == 0 || !isVisible() || DM->tblDeliveryDetail->ControlsDisabled())
+        return;
+    if (id == QString::number(unfinishedDelivery_)) {
+        SetDeliveryReadOnly(false);
+        mustFinish_ = true;
+    } else if (mustFinish_) {
+        SetDeliveryReadOnly(true);
+        mustFinish_ = false;
+    }
 }
 
 void TfStorage::bCloseClick(QObject*) { Close(); }
@@ -734,6 +783,8 @@ void TfStorage::bNewClick(QObject*)
     }
     if (!Confirm(QStringLiteral("Нова доставка за \"%1\" .\rНаистина ли искате това ?").arg(name)))
         return;
+    // One new delivery at a time is followed: one left unfinished before stays as stored.
+    unfinishedDelivery_ = 0;
     SetDeliveryReadOnly(false);
     TDaoTable* delivery = DM->tblDelivery;
     delivery->Append();
@@ -949,6 +1000,13 @@ void TfStorage::bAddClick(QObject*)
     const bool wasPaid = any && F(delivery, "delivery_piment")->AsBoolean();
     const qint32 finishing = any ? F(delivery, "id")->AsInteger() : 0;
     const bool stamp = app::LinesPosted || mustFinish_;
+    // A paid delivery counts in the cash box by its date: without one it would be in no period.
+    const QString date = dbeDeliveryDate->Text();
+    if (cDeliveryPiment->Checked() && (editing_ || stamp) && (date.trimmed().isEmpty() || IsEmptyDate(date))) {
+        Tell(QStringLiteral("Не сте въвели дата на доставката !"));
+        dbeDeliveryDate->SetFocus();
+        return;
+    }
     TControlsOff linesOff(lines);
     try {
         // The paid mark, the stamps and the totals are stored together or not at all.

@@ -156,7 +156,9 @@ private:
     // A new delivery left unfinished at closing: the window leaves its new-delivery state, and
     // the next showing puts the delivery on screen again, ready to finish or to remove.
     void LeaveDeliveryUnfinished();
+    void KeepWhatWasTyped();
     void ShowUnfinishedDelivery();
+    void FollowUnfinishedDelivery(const QString& id);
     // The question when the settings ask questions; Yes without them.
     bool Confirm(const QString& question);
     void Tell(const QString& message);

@@ -5,6 +5,7 @@
 #include "platform/dao/DaoValue.h"
 #include "platform/dao/JetFunctions.h"
 #include "platform/dao/SqliteDialect.h"
+#include "platform/os/StopPoint.h"
 #include "platform/toolkit/DateTime.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -405,8 +407,12 @@ std::shared_ptr<Store> Store::Open(const OpenArguments& arguments)
     store->path_ = path;
     store->readOnly_ = arguments.readOnly;
     store->exclusive_ = arguments.exclusive;
-    store->Connect(path, arguments.readOnly);
     try {
+        // The slot before the file: a compaction holds the file alone until its copy has the
+        // name, so the file opened with the slot held is the one under the name, and no
+        // compaction can put another there while the slot stays.
+        store->lock_ = LockFile::Acquire(path, arguments.exclusive, LockFile::ComputerName(), arguments.userName);
+        store->ConnectToFileUnderName(path, arguments.readOnly);
         store->LoadMeta();
         if (store->formatVersion_.toDouble() >= 4.0 && arguments.engineVersion.size() >= 3
             && arguments.engineVersion.at(2) == QLatin1Char('5'))
@@ -415,7 +421,6 @@ std::shared_ptr<Store> Store::Open(const OpenArguments& arguments)
                                                      "open it with engine version 3.6.")
                       .arg(Native(path), store->formatVersion_, arguments.engineVersion));
         store->CheckPassword(arguments.password);
-        store->lock_ = LockFile::Acquire(path, arguments.exclusive, LockFile::ComputerName(), arguments.userName);
         // Without its lock file nobody would see this user, and a folder that refuses one
         // refuses the journal of every write as well.
         if (!store->lock_ && !arguments.readOnly)
@@ -439,6 +444,39 @@ std::shared_ptr<Store> Store::Open(const OpenArguments& arguments)
         throw;
     }
     return store;
+}
+
+void Store::ConnectToFileUnderName(const QString& path, bool readOnly)
+{
+    // A program that knows nothing of the lock file may still put another file under the name
+    // (a copy restored over it): the file is opened again until the one opened is the one there.
+    constexpr int kTries = 3;
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<FileIdentity> before = FileIdentity::Of(path);
+        Connect(path, readOnly);
+        StopPoint("database-opened");
+        const std::optional<FileIdentity> after = FileIdentity::Of(path);
+        if (before && before == after) {
+            openedFile_ = *after;
+            return;
+        }
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        if (!after)
+            Raise(errFileNotFound, QCoreApplication::translate("Dao", "Could not find file '%1'.").arg(Native(path)));
+        if (attempt == kTries)
+            Raise(errCannotOpenDatabase,
+                  QCoreApplication::translate("Dao", "The database '%1' was replaced by another file each time it was opened.")
+                      .arg(Native(path)));
+    }
+}
+
+std::optional<FileIdentity> FileIdentity::Of(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
 QString Store::ReadFormatVersion(const QString& path)

@@ -94,6 +94,16 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Which file a name stands for: the device and the file's number on it. A file put in the place
+// of another under the same name (a compaction's copy, a restore) is another file.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+    // The file under `path` now; none when nothing is there.
+    static std::optional<FileIdentity> Of(const QString& path);
+};
+
 class Store : public jet::Catalog {
 public:
     struct OpenArguments {
@@ -104,7 +114,9 @@ public:
         QString engineVersion = QStringLiteral("3.6");
         QString userName = QStringLiteral("Admin");
     };
-    // Opens an existing file; never creates one. Raises 3024, 3343, 3049, 3447, 3031, 3045.
+    // Opens an existing file; never creates one. Raises 3024, 3343, 3049, 3447, 3031, 3045. The
+    // connection's lock-file slot is taken before the file is opened, and the file opened is the
+    // one under the name once the slot is held.
     static std::shared_ptr<Store> Open(const OpenArguments& arguments);
     // Makes a new database file, all at once or not at all. Raises 3204 when it exists.
     static void Create(const QString& path, int collatingOrder, const QString& formatVersion,
@@ -119,6 +131,8 @@ public:
     void CheckOpen() const;
     sqlite3* Db() const { return db_; }
     const QString& Path() const { return path_; }
+    // The file this connection opened, whatever is under its name now.
+    const FileIdentity& OpenedFile() const { return openedFile_; }
     bool ReadOnly() const { return readOnly_; }
     bool Exclusive() const { return exclusive_; }
     int CollatingOrder() const { return collatingOrder_; }
@@ -200,6 +214,8 @@ public:
 private:
     Store() = default;
     void Connect(const QString& path, bool readOnly);
+    // Connects to the file under `path`, again when another was put there while connecting.
+    void ConnectToFileUnderName(const QString& path, bool readOnly);
     void LoadMeta();
     void CheckPassword(const QString& password) const;
     void WriteTableRow(const TableDefData& table);
@@ -212,6 +228,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    FileIdentity openedFile_;
     bool readOnly_ = false;
     bool exclusive_ = false;
     int collatingOrder_ = 1033;

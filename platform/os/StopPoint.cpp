@@ -31,10 +31,16 @@ StopRequest* Request()
     return request;
 }
 
+TStopPointAction stopAction = nullptr;
+
 }  // namespace
+
+void SetStopPointAction(TStopPointAction action) { stopAction = action; }
 
 void StopPoint(const char* name)
 {
+    if (stopAction)
+        stopAction(name);
     StopRequest* r = Request();
     if (!r || r->name != name || ++r->seen < r->pass)
         return;

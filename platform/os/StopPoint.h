@@ -8,3 +8,9 @@
 constexpr int kStoppedAtPointExitCode = 86;
 
 void StopPoint(const char* name);
+
+// What a test does at every pass of any point, in its own process, instead of ending it: the
+// way to make something happen between two steps (another program replacing a file, say).
+// Null removes it. The action may itself raise; the step then fails as if it had.
+using TStopPointAction = void (*)(const char* name);
+void SetStopPointAction(TStopPointAction action);

@@ -133,6 +133,20 @@ TEST_F(DaoConnectionCheckTest, AnotherFileAtThePathIsNotTheConnectionsFile)
     EXPECT_EQ(restored, 1);
 }
 
+// The file was replaced after the connection opened its own and before the check was switched
+// on (a compaction done between the open and the login's last step): the first check already
+// knows it is not the connection's file.
+TEST_F(DaoConnectionCheckTest, AFileReplacedBeforeTheFirstCheckIsNotTheConnectionsFile)
+{
+    ReplaceWithCopy();
+    Start();
+    check->CheckConnection();
+    EXPECT_EQ(check->ErrorCode(), TDaoConnectionCheck::FileReplaced);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(handled, QStringList{Broken()});
+    EXPECT_EQ(restored, 0);
+}
+
 TEST_F(DaoConnectionCheckTest, RemovedThenReplacedStaysLostWithoutSecondAlarm)
 {
     Start();

@@ -2,11 +2,17 @@
 
 #include "app/settings/PasswordScrambling.h"
 #include "dataaccess/DaoTable.h"
+#include "platform/dao/DaoDatabase.h"
+#include "platform/dao/DaoStore.h"
 #include "platform/os/CodePage1251.h"
+#include "platform/os/StopPoint.h"
+#include "support/ChildRun.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -280,6 +286,94 @@ TEST_F(ProgramTest, ATemplateThatCannotBeCopiedIsToldWithItsFolder)
     EXPECT_TRUE(Shown(QStringLiteral("Не може да се създаде празна база данни в папка")));
     EXPECT_TRUE(Shown(QDir::toNativeSeparators(dir_.path())));
     EXPECT_TRUE(app::TemplateCopy.isEmpty());
+}
+
+// --- a login whose own write fails -------------------------------------------------------------
+
+// The login of a child process over its parent's folder, ended as the program ends; the parent
+// reads its exit code, which an error thrown while the program closes would turn into an abort.
+class LoginChild : public ProgramTest {
+protected:
+    bool StartInParentFolder()
+    {
+        folder_ = QString::fromLocal8Bit(ChildArgument("CARVANTEL_PROGRAM_FOLDER"));
+        if (folder_.isEmpty()) return false;
+        Stop();
+        QDir::setCurrent(folder_);
+        SetProgramFolder(folder_ + QLatin1Char('/'));
+        Start();
+        return true;
+    }
+    void TearDown() override
+    {
+        SetStopPointAction(nullptr);
+        ProgramTest::TearDown();
+    }
+    QString Database() const { return folder_ + QStringLiteral("/CarVantel.mdb"); }
+    // Nothing of the data module is left being edited.
+    static void ExpectNothingEdited()
+    {
+        for (const TDaoTable* table : DM->findChildren<TDaoTable*>())
+            EXPECT_TRUE(table->State() != dsEdit && table->State() != dsInsert) << table->objectName().toStdString();
+    }
+    QString folder_;
+};
+
+TEST_F(LoginChild, LogsInWhileTheDatabaseIsHeldOrReplaced)
+{
+    if (!StartInParentFolder()) GTEST_SKIP() << "run by ALoginWhoseOwnWriteFailsIsToldAndTheProgramEndsNormally";
+    const QByteArray how = ChildArgument("LOGIN_CASE");
+    if (how == "held") {
+        // Another program writing the file for longer than a write waits, the whole login long.
+        sqlite3* other = OpenDatabaseFile(Database(), SQLITE_OPEN_READWRITE);
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        EXPECT_NE(Login(kAdmin, QString()), mrOk);
+        EXPECT_TRUE(Shown(QStringLiteral("Входът Ви не можа да бъде записан в базата данни !\rБазата данни е заета от "
+                                         "друга програма !")))
+            << host_.Texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(DM->VantelDataBase->Connected());
+        ExpectNothingEdited();
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        // Let go, the login is tried again and written.
+        EXPECT_EQ(Login(kAdmin, QString()), mrOk);
+    } else {
+        // A copy put in the file's place, once, right after the login has opened the file.
+        SetStopPointAction([](const char* name) {
+            static bool replaced = false;
+            if (replaced || std::string(name) != "database-opened") return;
+            replaced = true;
+            const QString copy = QDir::current().filePath(QStringLiteral("restored.mdb"));
+            QFile::remove(copy);
+            ASSERT_TRUE(QFile::copy(QDir::current().filePath(QStringLiteral("CarVantel.mdb")), copy));
+            ASSERT_TRUE(std::rename(QFile::encodeName(copy).constData(), "CarVantel.mdb") == 0);
+        });
+        EXPECT_EQ(Login(kAdmin, QString()), mrOk) << host_.Texts().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_TRUE(DM->VantelDataBase->Connected());
+        EXPECT_EQ(dao::FileIdentity::Of(Database()), DM->VantelDataBase->DatabaseObject()->GetStore()->OpenedFile());
+    }
+    ExpectNothingEdited();
+}
+
+// A login that cannot write its own rows says so in Bulgarian and may be tried again; the program
+// then ends with its own exit, never an abort. A file replaced while the login opens it is opened
+// again, and the login is written there.
+TEST_F(ProgramTest, ALoginWhoseOwnWriteFailsIsToldAndTheProgramEndsNormally)
+{
+    LoginAsAdministrator();
+    Stop();
+    QDir(dir_.path()).mkpath(QStringLiteral("tmp"));
+    for (const char* how : {"held", "replaced"}) {
+        SCOPED_TRACE(how);
+        const qint64 logins = Scalar(QStringLiteral("SELECT count(*) FROM logs"));
+        const int code = RunChildTest(QStringLiteral("LoginChild.LogsInWhileTheDatabaseIsHeldOrReplaced"),
+                                      {{"CARVANTEL_PROGRAM_FOLDER", dir_.path().toLocal8Bit()},
+                                       {"LOGIN_CASE", how},
+                                       {"TMPDIR", (dir_.path() + QStringLiteral("/tmp")).toLocal8Bit()}});
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM logs")), logins + 1);
+    }
 }
 
 }  // namespace

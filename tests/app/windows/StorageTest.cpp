@@ -150,6 +150,8 @@ TEST_F(StorageTest, ANewShopGetsItsFirstStoresAndADeliveryEndToEnd)
         EXPECT_EQ(Rows("SELECT article_name, sale_price, delivery_price, delivery_quantity FROM delivery_detail"),
                   (TRows{{"Крушка H4", "1.58", "1.13", "2.0"}}));
 
+        // Paid, so dated.
+        TypeKeys(w.dbeDeliveryDate, QStringLiteral("01.03.2026"));
         host_.ClearShown();
         w.bAddClick(&w);
         EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
@@ -413,6 +415,7 @@ TEST_F(StorageTest, ADeliveryLeftUnfinishedIsReadyToFinishOrRemoveNextTime)
             host_.AnswerQuestion(QStringLiteral("Наистина ли искате това ?"), mrYes);
             if (c.finish) {
                 w.cDeliveryPiment->SetChecked(true);
+                TypeKeys(w.dbeDeliveryDate, QStringLiteral("01.03.2026"));
                 w.bAddClick(&w);
                 EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
             } else {
@@ -438,6 +441,137 @@ TEST_F(StorageTest, ADeliveryLeftUnfinishedIsReadyToFinishOrRemoveNextTime)
         InStorage([&](TfStorage& w) {
             EXPECT_TRUE(w.TreeView1->isEnabled());
             EXPECT_FALSE(w.MustFinish());
+        });
+    }
+}
+
+// A new delivery typed and the window closed, declining to finish it: the delivery stays as typed
+// and unfinished, the next showing shows what is stored, ready to finish, and the deliveries
+// finished before open there as after a fresh start and keep their rows.
+TEST_F(StorageTest, DecliningToFinishOnClosingKeepsTheNewDeliveryAsTypedAndUnfinished)
+{
+    Open();
+    fSetings->cbMessages->SetChecked(true);
+    TDaoTable* lines = DM->tblDeliveryDetail;
+    qint32 id = 0;
+    host_.ClearShown();
+    InStorage([&](TfStorage& w) {
+        id = NewDelivery(w);
+        QApplication::setActiveWindow(&w);
+        TypeKeys(w.dbeSupplier, QStringLiteral("Гуми ООД"));
+        TypeKeys(w.dbeDeliveryDate, QStringLiteral("01.03.2026"));
+        w.DBGrid1->setFocus();
+        QTest::keyClick(w.DBGrid1, Qt::Key_Insert, Qt::ControlModifier);
+        ASSERT_EQ(lines->State(), dsInsert);
+        TypeIntoCell(w.DBGrid1, lines->FieldByName(QStringLiteral("article_name")), QStringLiteral("Крушка H4"));
+        // The quantity is still in the cell's editor when the window is closed.
+        w.DBGrid1->SetSelectedField(lines->FieldByName(QStringLiteral("delivery_quantity")));
+        SendCharacter(w.DBGrid1, QLatin1Char('2'));
+        host_.AnswerQuestion(QStringLiteral("трябва да приключите доставката"), mrCancel);
+    });
+    EXPECT_TRUE(Shown(QStringLiteral("За да няма загуба на данни,\rтрябва да приключите доставката !")));
+    const QString delivery = QStringLiteral("SELECT supplier, delivery_date, seller_id, delivery_piment FROM delivery "
+                                            "WHERE id=%1")
+                                 .arg(id);
+    const QString itsLines =
+        QStringLiteral("SELECT article_name, delivery_quantity FROM delivery_detail WHERE delivery_id=%1").arg(id);
+    EXPECT_EQ(Rows(delivery), (TRows{{"Гуми ООД", "46082.0", "", "0"}}));
+    EXPECT_EQ(Rows(itsLines), (TRows{{"Крушка H4", "2.0"}}));
+    const TRows finishedLines = Rows("SELECT * FROM delivery_detail WHERE delivery_id IN (1, 2) ORDER BY id");
+
+    InStorage([&](TfStorage& w) {
+        ASSERT_EQ(DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsInteger(), id);
+        EXPECT_EQ(w.dbeSupplier->Text(), QStringLiteral("Гуми ООД"));
+        EXPECT_EQ(lines->RecordCount(), 1);
+        EXPECT_EQ(Line("article_name"), QStringLiteral("Крушка H4"));
+        EXPECT_TRUE(w.Editing());
+        EXPECT_TRUE(w.MustFinish());
+
+        // Another delivery, finished before: browsed, its lines not to be typed into.
+        QApplication::setActiveWindow(&w);
+        QTest::mouseClick(w.bLeft, Qt::LeftButton);
+        ASSERT_NE(DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsInteger(), id);
+        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.MustFinish());
+        EXPECT_FALSE(w.lblEditing->isVisibleTo(&w));
+        EXPECT_TRUE(w.DBGrid1->ReadOnly());
+        EXPECT_TRUE(w.dbeSupplier->ReadOnly());
+        w.DBGrid1->setFocus();
+        w.DBGrid1->SetSelectedField(lines->FieldByName(QStringLiteral("delivery_quantity")));
+        SendCharacter(w.DBGrid1, QLatin1Char('3'));
+        EXPECT_EQ(lines->State(), dsBrowse);
+
+        // Back on the new one, it is finished.
+        QTest::mouseClick(w.bRight, Qt::LeftButton);
+        ASSERT_EQ(DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsInteger(), id);
+        EXPECT_TRUE(w.Editing());
+        host_.ClearShown();
+        QTest::mouseClick(w.bAdd, Qt::LeftButton);
+        EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
+    });
+    // Its paid box shows what is stored, as every delivery's does; it was not ticked again.
+    EXPECT_EQ(Rows(delivery), (TRows{{"Гуми ООД", "46082.0", app::CurrentSellerId, "0"}}));
+    EXPECT_EQ(Rows(itsLines), (TRows{{"Крушка H4", "2.0"}}));
+    EXPECT_EQ(Rows("SELECT * FROM delivery_detail WHERE delivery_id IN (1, 2) ORDER BY id"), finishedLines);
+
+    // And then as after a fresh start: browsing.
+    InStorage([&](TfStorage& w) {
+        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.MustFinish());
+        EXPECT_TRUE(w.DBGrid1->ReadOnly());
+    });
+}
+
+// A paid delivery counts in the cash box by its date: finishing one without a date is refused,
+// said, and the focus put in the date, with nothing written; with a date, or unpaid, it finishes.
+TEST_F(StorageTest, APaidDeliveryIsNotFinishedWithoutItsDate)
+{
+    const struct {
+        const char* name;
+        bool paid;
+        const char* date;
+        bool finished;
+        const char* stored;  // seller, paid, date
+    } cases[] = {
+        {"paid, dated", true, "01.03.2026", true, "|1|-1|46082.0"},
+        {"not paid, no date", false, "", true, "|1|0|"},
+        {"paid, no date", true, "", false, "||0|"},
+    };
+    Open();
+    fSetings->cbMessages->SetChecked(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InStorage([&](TfStorage& w) {
+            const qint32 id = NewDelivery(w);
+            QApplication::setActiveWindow(&w);
+            w.cDeliveryPiment->SetChecked(c.paid);
+            w.Add1Click(&w);
+            SetLine("article_name", QStringLiteral("Крушка H4"));
+            SetLine("delivery_quantity", QStringLiteral("2"));
+            DM->tblDeliveryDetail->Post();
+            if (*c.date) TypeKeys(w.dbeDeliveryDate, QString::fromLatin1(c.date));
+            const QString stored = QStringLiteral("SELECT '', seller_id, delivery_piment, delivery_date, last_modified "
+                                                  "FROM delivery WHERE id=%1")
+                                       .arg(id);
+            const TRows before = Rows(stored);
+            host_.ClearShown();
+            QTest::mouseClick(w.bAdd, Qt::LeftButton);
+            const TRows after = Rows(stored);
+            ASSERT_EQ(after.size(), 1u);
+            QStringList seen = after.front().mid(0, 4);
+            if (!seen[1].isEmpty()) seen[1] = QStringLiteral("1");
+            EXPECT_EQ(seen.join(QLatin1Char('|')), QString::fromLatin1(c.stored));
+            if (c.finished) {
+                EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
+                EXPECT_FALSE(w.Editing());
+                return;
+            }
+            EXPECT_EQ(host_.Texts(), QStringList{QStringLiteral("Не сте въвели дата на доставката !")});
+            EXPECT_EQ(QApplication::focusWidget(), w.dbeDeliveryDate);
+            EXPECT_TRUE(w.Editing());
+            EXPECT_TRUE(w.MustFinish());
+            EXPECT_EQ(after, before);
+            host_.AnswerQuestion(QStringLiteral("трябва да приключите доставката"), mrNo);
         });
     }
 }
@@ -732,6 +866,8 @@ TEST_F(StorageTest, ABadDeliveryDateOrNumberIsSaidOnceAndNeverReachesTheDelivery
                 SelectStore(w, 1);
                 host_.AnswerQuestion(QStringLiteral("Нова доставка за"), mrYes);
                 w.bNewClick(&w);
+                // Not paid: a paid one would want its date before anything else.
+                w.cDeliveryPiment->SetChecked(false);
                 const QString delivery = DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsString();
                 w.Add1Click(&w);  // a named line, without which there is nothing to finish
                 SetLine("article_name", QStringLiteral("Крушка H4"));

@@ -1,6 +1,7 @@
 // A station that stops midway through a write of several steps (finishing an order or a
-// delivery, closing a cash period, saving an employee with pay rows): the process is ended at
-// every step in turn, and a new start finds the write done whole or not begun.
+// delivery, keeping an order unfinished on exit, closing a cash period, saving an employee with
+// pay rows): the process is ended at every step in turn, and a new start finds the write done
+// whole or not begun.
 
 #include "StockOrderFixture.h"
 #include "StopRunFixture.h"
@@ -58,6 +59,29 @@ TEST_F(WriteStopChild, FinishesAnOrder)
     fCarVantel->Commit1Click(nullptr);
 }
 
+TEST_F(WriteStopChild, KeepsAnOrderUnfinishedOnExit)
+{
+    if (!StartOverParentFolder()) GTEST_SKIP() << "run by OrderKeepStopsTest";
+    Tick(fSetings->cbChangeSaleData, true);
+    Tick(fSetings->cbxShowUPayed, true);
+    Tick(fSetings->cbxOnlythisF, false);
+    Tick(fSetings->cbMessages, true);
+    Tick(fSetings->cbWarnings, true);
+    fCarVantel->Show();
+    fCarVantel->ApplySaleFilter();
+    DM->tblSale->RequeryIfRestartable();
+    ShowOrder(ChildArgument("STOP_ORDER").toInt());
+    fCarVantel->LockEditing();
+    fCarVantel->Rollback1Click(nullptr);
+    ASSERT_FALSE(app::OrderLocked);
+    QTest::keyClicks(fCarVantel->dbcbMark->lineEdit(), QStringLiteral("Opel"));
+    QTest::keyClicks(fCarVantel->dbeCarNumber, QStringLiteral("CA1234XX"));
+    TypeKeys(fCarVantel->dbeName, QStringLiteral("Стоян Стоянов"));
+    host_.AnswerQuestion(QStringLiteral("трябва да приключите поръчката !"), mrNo);
+    host_.AnswerQuestion(QStringLiteral("Наистина ли искате да затворите програмата ?"), mrYes);
+    EXPECT_TRUE(fCarVantel->CloseQuery());
+}
+
 TEST_F(WriteStopChild, FinishesANewDelivery)
 {
     if (!StartOverParentFolder()) GTEST_SKIP() << "run by DeliveryFinishStopsTest";
@@ -68,6 +92,9 @@ TEST_F(WriteStopChild, FinishesANewDelivery)
     OpenWindow("fStorage", [](TForm&) {
         fStorage->TreeView1->SetSelected(fStorage->TreeView1->Items().Item(1));
         fStorage->bNewClick(fStorage);
+        // Paid, so dated.
+        DM->tblDelivery->Edit();
+        DM->tblDelivery->FieldByName(QStringLiteral("delivery_date"))->SetAsFloat(46082);
         fStorage->Add1Click(fStorage);
         TDaoTable* lines = DM->tblDeliveryDetail;
         lines->FieldByName(QStringLiteral("article_name"))->SetAsString(QStringLiteral("Крушка H4"));
@@ -153,6 +180,40 @@ TEST_F(OrderFinishStopsTest, AnOrderWithItsStockIsFinishedWholeOrNotAtAll)
 {
     ExpectStopsLeaveTheOrderWhole({{"2", 3, 12.5}, {"4", 1, 30, 0, "-1"}},
                                   {{"1", "20", "81.0", "1", "-1", "-1", "1", "1"}, {"5.0"}, {"1000.0"}});
+}
+
+class OrderKeepStopsTest : public TStopRunTest<StockOrderTest> {
+protected:
+    // The cars and clients stored, the car and client the order names, and what its panels show
+    // when it is shown after a new start.
+    TRows KeptState(qint32 order)
+    {
+        TRows rows = Rows(QStringLiteral("SELECT (SELECT count(*) FROM car), (SELECT count(*) FROM client), "
+                                         "car.car_number, client.name FROM sale LEFT JOIN car ON car.id=sale.car_id "
+                                         "LEFT JOIN client ON client.id=sale.client_id WHERE sale.id=%1")
+                              .arg(order));
+        GoToOrder(order);
+        rows.push_back({fCarVantel->dbcbMark->Text(), fCarVantel->dbeCarNumber->Text(), fCarVantel->dbeName->Text()});
+        return rows;
+    }
+};
+
+// Leaving the program with an order kept unfinished stores the car and the client typed into its
+// panels and the order naming them: a stop between any two of those writes leaves none of them.
+TEST_F(OrderKeepStopsTest, TheTypedCarAndClientAreKeptWithTheOrderOrNotAtAll)
+{
+    const qint32 order = NewOrder();
+    const TRows before = KeptState(order);
+    const qint64 cars = Scalar(QStringLiteral("SELECT count(*) FROM car"));
+    const qint64 clients = Scalar(QStringLiteral("SELECT count(*) FROM client"));
+    const std::vector<TRows> states =
+        StatesAtEachStop("WriteStopChild.KeepsAnOrderUnfinishedOnExit", "keeping an order unfinished",
+                         [&] { return KeptState(order); }, {{"STOP_ORDER", QByteArray::number(order)}});
+    ASSERT_EQ(states.size(), 4u);
+    for (size_t stop = 0; stop + 1 < states.size(); ++stop)
+        EXPECT_EQ(states[stop], before) << "stopped at " << stop + 1;
+    EXPECT_EQ(states.back(), (TRows{{QString::number(cars + 1), QString::number(clients + 1), "CA1234XX", "Стоян Стоянов"},
+                                    {"Opel", "CA1234XX", "Стоян Стоянов"}}));
 }
 
 class DeliveryFinishStopsTest : public TStopRunTest<ProgramTest> {

@@ -4,8 +4,11 @@
 
 #include "platform/dao/DaoErrors.h"
 #include "platform/dao/DaoLockFile.h"
+#include "platform/os/StopPoint.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <sqlite3.h>
 #include <thread>
 
@@ -305,6 +308,70 @@ TEST_F(DaoStoreTest, OpeningAFileAnotherConnectionHoldsWaitsForItsLock)
         EXPECT_EQ(ErrorOf(read), 0);
         release.join();
         sqlite3_close(writer);
+    }
+}
+
+// Something done to the file once, by another program, while a station opens it: right after the
+// station has opened the file, before anything else of the opening.
+class DaoStoreOpeningTest : public DaoStoreTest {
+protected:
+    void TearDown() override { SetStopPointAction(nullptr); }
+    void WhileOpening(std::function<void()> action)
+    {
+        Between() = std::move(action);
+        SetStopPointAction([](const char* name) {
+            if (std::string(name) != "database-opened" || !Between()) return;
+            const auto once = std::move(Between());
+            Between() = nullptr;
+            once();
+        });
+    }
+    static std::function<void()>& Between()
+    {
+        static std::function<void()> action;
+        return action;
+    }
+};
+
+// A compaction that completes while a station opens the file, or a copy put in its place by a
+// program that knows nothing of the lock file: the station works on the file under the name,
+// and what it writes is there for the next station.
+TEST_F(DaoStoreOpeningTest, AStationOpeningWhileTheFileIsReplacedWorksOnTheFileUnderTheName)
+{
+    const struct {
+        const char* name;
+        std::function<void()> replace;
+    } cases[] = {
+        {"a compaction",
+         [this] {
+             // Refused while the station holds its slot; the test only needs it tried.
+             ErrorOf([&] { engine.CompactDatabaseInPlace(path); });
+         }},
+        {"a copy restored over it",
+         [this] {
+             const QString copy = dir.filePath(QStringLiteral("restored.mdb"));
+             ASSERT_TRUE(QFile::copy(path, copy));
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(path).constData()), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        MakeShop()->Close();
+        WhileOpening(c.replace);
+        std::shared_ptr<Database> station;
+        ASSERT_EQ(ErrorOf([&] { station = Open(); }), 0);
+        EXPECT_FALSE(Between());
+        EXPECT_EQ(FileIdentity::Of(path), station->GetStore()->OpenedFile());
+        ASSERT_EQ(ErrorOf([&] {
+                      auto rs = station->OpenRecordset(QStringLiteral("parts"), dbOpenDynaset);
+                      rs->AddNew();
+                      rs->Fields()[QStringLiteral("name")]->SetValue(TVariant("Fan belt"));
+                      rs->Update();
+                  }),
+                  0);
+        station->Close();
+        EXPECT_EQ(CountRows(*Open()), int(Parts().size()) + 1);
     }
 }
 
