@@ -715,11 +715,13 @@ TEST_F(StorageTest, ABadDeliveryDateOrNumberIsSaidOnceAndNeverReachesTheDelivery
         TDBEdit* TfStorage::*edit;
         const char* column;
         const char* bad;
+        const char* shown;  // the bad value as the edit holds it (a date in its mask)
         const char* good;
         const char* stored;
     } edits[] = {
-        {"the delivery date", &TfStorage::dbeDeliveryDate, "delivery_date", "31.02.2026", "28.02.2026", "46081.0"},
-        {"the currency rate", &TfStorage::dbeCurrencyRate, "currency_rate", "1,9,5", "3", "3.0"},
+        {"the delivery date", &TfStorage::dbeDeliveryDate, "delivery_date", "31.02.2026", "31/02/2026", "28.02.2026",
+         "46081.0"},
+        {"the currency rate", &TfStorage::dbeCurrencyRate, "currency_rate", "1,9,5", "1,9,5", "3", "3.0"},
     };
     Open();
     InStorage([&](TfStorage& w) {
@@ -748,9 +750,9 @@ TEST_F(StorageTest, ABadDeliveryDateOrNumberIsSaidOnceAndNeverReachesTheDelivery
                 else
                     QTest::mouseClick(w.bAdd, Qt::LeftButton);
                 ASSERT_EQ(host_.Texts().size(), 1u) << host_.Texts().join(QStringLiteral(" | ")).toStdString();
-                EXPECT_TRUE(host_.Texts()[0].contains(QStringLiteral("'%1'").arg(QString::fromUtf8(e.bad))));
+                EXPECT_TRUE(host_.Texts()[0].contains(QStringLiteral("'%1'").arg(QString::fromUtf8(e.shown))));
                 EXPECT_EQ(QApplication::focusWidget(), edit);
-                EXPECT_EQ(edit->Text(), QString::fromUtf8(e.bad));
+                EXPECT_EQ(edit->Text(), QString::fromUtf8(e.shown));
                 EXPECT_TRUE(w.Editing());
                 EXPECT_EQ(Rows(stored), before);
 
