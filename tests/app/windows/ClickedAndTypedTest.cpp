@@ -262,7 +262,9 @@ TEST_F(CarsTypedTest, DISABLED_ACarClickedAfterAnEmptyNewRowIsTheOneRemoved)
 // A cell typed into and not left is stored however the list is closed.
 struct TCloseWay {
     const char* name;
-    bool orderEditing;  // "Избор" and Enter pick only into an order being edited
+    // "Избор" and Enter pick only into an order being edited; the list hides "Избор", shown
+    // here for the person who reaches it.
+    bool orderEditing;
     void (*close)(TfCars&);
 };
 
