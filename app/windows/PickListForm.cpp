@@ -82,6 +82,7 @@ TPickListForm::TPickListForm(const TDesign& design, QWidget* parent)
     Anchor(buttonRow, akRight | akBottom);
     bYes->SetDefault(true);
     bCancel->SetCancel(true);
+    OnCloseQuery = Bind(this, &TPickListForm::FormCloseQuery);
     PlaceFlatLook(this);
 }
 
@@ -121,10 +122,33 @@ bool TPickListForm::CanPick() const
 void TPickListForm::bYesClick(QObject*)
 {
     if (!CanPick() || !table_->Active() || table_->IsEmpty()) return;
+    // The order gets the row as it is stored.
+    if (!PostPendingRow()) return;
     if (showInOrder_) showInOrder_();
     app::OrderDirty = true;
     remembered_.clear();
     SetModalResult(mrOk);
+}
+
+bool TPickListForm::PostPendingRow()
+{
+    if (table_->State() != dsEdit && table_->State() != dsInsert) return true;
+    bool posted = false;
+    Guarded([&] {
+        table_->UpdateRecord();
+        if (table_->State() == dsInsert && !table_->Modified()) table_->Cancel();
+        else table_->Post();
+        posted = true;
+    });
+    if (!posted && DBGrid1->isVisible()) DBGrid1->SetFocus();
+    return posted;
+}
+
+void TPickListForm::FormCloseQuery(QObject*, bool& canClose)
+{
+    // Whichever way the window goes (a button, Enter, the close box), a row typed into the
+    // list goes with it into the table, or the window stays for the person to put it right.
+    if (table_->Active() && !PostPendingRow()) canClose = false;
 }
 
 void TPickListForm::bCancelClick(QObject*)

@@ -63,6 +63,7 @@ public:
     void tbxSearchValueChange(QObject* sender);
     void DBGrid1KeyDown(QObject* sender, int& key, TShiftState shift);
     void DBGrid1DblClick(QObject* sender);
+    void FormCloseQuery(QObject* sender, bool& canClose);
 
     TDBGrid* DBGrid1 = nullptr;
     TFlatButton* bYes = nullptr;
@@ -74,6 +75,9 @@ public:
 
 private:
     void SetPickMode(bool pick);
+    // Stores the row being typed into (an untouched new one is dropped); false, the refusal
+    // said and the grid given the focus back, when the row cannot be stored.
+    bool PostPendingRow();
     TDaoTable* table_;
     QStringList searchFields_;
     std::function<bool(qint32)> inUse_;

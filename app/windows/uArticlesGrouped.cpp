@@ -232,11 +232,7 @@ void TfArticlesGrouped::FillPanel()
 
 void TfArticlesGrouped::ReadOnlyKeyPress(QObject*, QChar& key) { key = QChar(); }
 
-void TfArticlesGrouped::e_prodKeyPress(QObject*, QChar& key)
-{
-    if (!key.isDigit() && key != QLatin1Char(',') && key != QLatin1Char('.') && key != QLatin1Char('\b'))
-        key = QChar();
-}
+void TfArticlesGrouped::e_prodKeyPress(QObject*, QChar& key) { KeepDigits(key, QStringLiteral(",.")); }
 
 void TfArticlesGrouped::e_prodEnter(QObject*)
 {

@@ -399,10 +399,7 @@ void TfEmployee::PaymentKeyPress(QObject* sender, QChar& key)
     if (key == QLatin1Char('-') && field && field->FieldName() == QLatin1String("payment")) key = QChar();
 }
 
-void TfEmployee::edUpDeliveryKeyPress(QObject*, QChar& key)
-{
-    if (!(key.isDigit() && key.unicode() < 128) && key != QChar(8)) key = QChar();
-}
+void TfEmployee::edUpDeliveryKeyPress(QObject*, QChar& key) { KeepDigits(key); }
 
 // --- adding, saving, closing ------------------------------------------------------------------
 

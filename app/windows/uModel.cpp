@@ -132,8 +132,8 @@ void TfModel::bYesClick(QObject*)
 void TfModel::FlatButton1Click(QObject*)
 {
     if (!Models()->Active()) return;
-    Models()->Edit();
-    DBGrid1->CommitEditor();
+    // "Запис" stores the model typed, whether it is still in the grid's cell or in the row.
+    SavePendingModel();
 }
 
 void TfModel::bDelClick(QObject*)

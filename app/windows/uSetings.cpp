@@ -59,12 +59,10 @@ TLabel* CaptionLabel(QWidget* parent, const QString& text, int left, int top, QW
     return label;
 }
 
-// Only digits and backspace may be typed.
+// Only digits may be typed (Backspace and Ctrl+A still edit and select).
 void DigitsOnly(TComboBox* box)
 {
-    box->OnKeyPress = [](QObject*, QChar& key) {
-        if (!(key.isDigit() && key.unicode() < 128) && key != QChar(8)) key = QChar();
-    };
+    box->OnKeyPress = [](QObject*, QChar& key) { KeepDigits(key); };
 }
 
 // A radio button set from a stored value; unlike a click, a value may switch it off and leave

@@ -207,6 +207,9 @@ void TfStorage::BuildDeliveryHeader()
     }
     for (TDBEdit* edit : {dbeCurrency, dbeCurrencyRate, dbeDeliveryTax, dbeCurrencyValue, dbeCashbox})
         edit->OnExit = Bind(this, &TfStorage::HeaderEditExit);
+    // Dates are typed over the mask's positions, wherever a click put the cursor.
+    for (TDBEdit* date : {dbeDeliveryDate, dbeInvoiceDate})
+        date->SetEditMask(QStringLiteral("!##/##/####;1;_"));
     dbeInvoiceNum->setEnabled(false);
     dbeInvoiceDate->setEnabled(false);
     dbeInvoiceDate->OnEnter = Bind(this, &TfStorage::dbeInvoiceDateEnter);
@@ -843,8 +846,7 @@ void TfStorage::dbcInvoiceClick(QObject*)
 
 void TfStorage::edUpDeliveryKeyPress(QObject*, QChar& key)
 {
-    if (!key.isDigit() && key != QLatin1Char('\b'))
-        key = QChar();
+    KeepDigits(key);
 }
 
 // --- delivery lines ------------------------------------------------------------------------
@@ -853,8 +855,11 @@ void TfStorage::DBGrid1ColExit(QObject*)
 {
     TDaoTable* lines = DM->tblDeliveryDetail;
     // A new line not typed into yet stays: the refresh would drop it, and the keys the person
-    // types next would change the line above it.
-    if (!editing_ || !app::DeliveryChanged || (lines->State() == dsInsert && !lines->Modified()))
+    // types next would change the line above it. A line not being changed has no price left
+    // to mark up: the flag then tells of the delivery's header, or of a line the grid has
+    // already posted on its way to the row clicked.
+    if (!editing_ || !app::DeliveryChanged || lines->State() == dsBrowse ||
+        (lines->State() == dsInsert && !lines->Modified()))
         return;
     app::DeliveryChanged = false;
     const TColumn* left = DBGrid1->SelectedColumn();
@@ -991,6 +996,9 @@ void TfStorage::bAddClick(QObject*)
         return;
     TDaoTable* delivery = DM->tblDelivery;
     TDaoTable* lines = DM->tblDeliveryDetail;
+    // The name may still be in the grid's cell: the line takes what its controls hold first.
+    if (lines->State() == dsEdit || lines->State() == dsInsert)
+        lines->UpdateRecord();
     // A delivery without lines has no name either: there is nothing to finish.
     if (!HasRow(lines) || F(lines, "article_name")->AsString().isEmpty()) {
         Tell(QStringLiteral("Не сте въвели име на номенклатура !"));

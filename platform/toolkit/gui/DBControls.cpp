@@ -13,10 +13,14 @@ namespace {
 
 bool ChangesText(const QKeyEvent* e)
 {
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->matches(QKeySequence::Paste) ||
+        e->matches(QKeySequence::Cut))
+        return true;
+    // A Ctrl combination selects, copies or undoes and types nothing (AltGr, Ctrl+Alt on some
+    // keyboards, does type).
+    if ((e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::ControlModifier) return false;
     const QString text = e->text();
-    if (!text.isEmpty() && text[0].isPrint()) return true;
-    return e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete || e->matches(QKeySequence::Paste) ||
-           e->matches(QKeySequence::Cut);
+    return !text.isEmpty() && text[0].isPrint();
 }
 
 // The record gets the control's value when the focus leaves; a value the field refuses is
@@ -85,10 +89,10 @@ void RefuseKey(QKeyEvent* event)
 
 // -- TDBEdit
 
-TDBEdit::TDBEdit(QWidget* parent) : TEdit(parent)
+TDBEdit::TDBEdit(QWidget* parent) : TMaskEdit(parent)
 {
     TFieldDataLink& link = binding_.Link();
-    FollowField(binding_, this, [this] { ShowField(); }, [this] { binding_.StoreText(Text()); });
+    FollowField(binding_, this, [this] { ShowField(); }, [this] { binding_.StoreText(ValueText()); });
     link.OnEditingChange = [this](TFieldDataLink*) { UpdateReadOnly(); };
     link.OnActiveChange = [this](TFieldDataLink*) { UpdateReadOnly(); };
     connect(this, &QLineEdit::textEdited, this,
@@ -103,9 +107,25 @@ void TDBEdit::SetReadOnly(bool readOnly)
 
 void TDBEdit::UpdateReadOnly() { setReadOnly(!binding_.CanEdit()); }
 
+void TDBEdit::SetEditMask(const QString& mask)
+{
+    ownMask_ = mask;
+    FollowMask();
+}
+
+void TDBEdit::FollowMask()
+{
+    const TField* field = binding_.BoundField();
+    const QString mask = field && !field->EditMask().isEmpty() ? field->EditMask() : ownMask_;
+    if (mask != EditMask()) TMaskEdit::SetEditMask(mask);
+}
+
+QString TDBEdit::ValueText() const { return !EditMask().isEmpty() && IsEmpty() ? QString() : Text(); }
+
 void TDBEdit::ShowField()
 {
     if (binding_.Changing()) return;
+    FollowMask();
     if (const int limit = binding_.MaxLength(); limit > 0) SetMaxLength(limit);
     const QString text = hasFocus() && binding_.CanEdit() ? binding_.EditText() : binding_.DisplayText();
     if (text != Text()) SetText(text);
@@ -115,7 +135,7 @@ void TDBEdit::ShowField()
 bool TDBEdit::WantsKey(int key, TShiftState shift) const
 {
     if (key == Qt::Key_Escape) return binding_.Link().Modified();
-    return TEdit::WantsKey(key, shift);
+    return TMaskEdit::WantsKey(key, shift);
 }
 
 void TDBEdit::keyPressEvent(QKeyEvent* event)
@@ -133,12 +153,12 @@ void TDBEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    TEdit::keyPressEvent(event);
+    TMaskEdit::keyPressEvent(event);
 }
 
 void TDBEdit::focusInEvent(QFocusEvent* event)
 {
-    TEdit::focusInEvent(event);
+    TMaskEdit::focusInEvent(event);
     // A value the record refused stays for the person to put right.
     if (!binding_.Link().Modified()) ShowField();
 }
@@ -146,7 +166,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     UpdateRecordOnExit(binding_.Link(), this);
-    TEdit::focusOutEvent(event);
+    TMaskEdit::focusOutEvent(event);
     if (!hasFocus() && !binding_.Link().Modified()) ShowField();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/toolkit/DataSource.h"
 #include "platform/toolkit/gui/FieldBinding.h"
+#include "platform/toolkit/gui/MaskEdit.h"
 #include "platform/toolkit/gui/StandardControls.h"
 
 #include <QWidget>
@@ -15,7 +16,9 @@
 
 class QToolButton;
 
-class TDBEdit : public TEdit {
+// Typed through an edit mask when it has one: the field's, else the edit's own. A mask left
+// all blank gives the field no value (Null).
+class TDBEdit : public TMaskEdit {
     Q_OBJECT
 public:
     explicit TDBEdit(QWidget* parent = nullptr);
@@ -28,6 +31,8 @@ public:
     bool ReadOnly() const { return binding_.ReadOnly(); }
     void SetReadOnly(bool readOnly);
     TFieldBinding& Binding() { return binding_; }
+    // The edit's own mask; a field with a mask of its own overrides it.
+    void SetEditMask(const QString& mask);
 
     // Escape puts back the record's value while there is a change to undo.
     bool WantsKey(int key, TShiftState shift) const override;
@@ -40,7 +45,12 @@ protected:
 private:
     void ShowField();
     void UpdateReadOnly();
+    void FollowMask();
+    // What the record gets: nothing for a mask left blank.
+    QString ValueText() const;
     TFieldLinkBinding binding_;
+    // The edit's own mask, worn while the field has none.
+    QString ownMask_;
 };
 
 // The field's display text as a label.

@@ -966,6 +966,25 @@ void TDBGrid::MoveBy(int distance)
     if (TDataSet* data = DataSet(); data && link_->Active() && distance != 0) data->MoveBy(distance);
 }
 
+void TDBGrid::GoToRow(int row)
+{
+    TDataSet* data = DataSet();
+    if (data->State() == dsInsert && !data->Modified()) {
+        // The untouched new row being left goes first and the rows around it move: the row
+        // clicked is found again by its bookmark, not by where it stood.
+        const int active = link_->ActiveRecord();
+        link_->SetActiveRecord(row);
+        const TBookmark target = data->GetBookmark();
+        link_->SetActiveRecord(active);
+        data->Cancel();
+        if (!target.isEmpty() && data->BookmarkValid(target)) {
+            data->GotoBookmark(target);
+            return;
+        }
+    }
+    MoveBy(row - link_->ActiveRecord());
+}
+
 void TDBGrid::CancelEdit()
 {
     TDataSet* data = DataSet();
@@ -1064,8 +1083,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     QTableView::currentChanged(current, previous);
     if (syncing_ || !current.isValid() || !link_->Active()) return;
     Guarded([&] {
-        const int distance = current.row() - link_->ActiveRecord();
-        if (distance != 0) MoveBy(distance);
+        if (current.row() != link_->ActiveRecord()) GoToRow(current.row());
         if (current.column() != selectedIndex_) {
             if (OnColExit) OnColExit(this);
             selectedIndex_ = current.column();

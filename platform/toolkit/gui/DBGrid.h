@@ -249,6 +249,8 @@ private:
     // The rows follow the viewport's height, once for each size it settles at.
     void ViewportSized();
     void MoveBy(int distance);
+    // The row shown at `row` (a row of the grid) becomes the current record.
+    void GoToRow(int row);
     void CancelEdit();
     void RefreshEditor();
     QWidget* OpenEditor() const;

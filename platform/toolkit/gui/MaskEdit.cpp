@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 
 struct TMaskParts {
@@ -132,18 +134,33 @@ QString TMaskEdit::Text() const
 
 void TMaskEdit::SetText(const QString& text)
 {
-    if (positions_.empty() || saveLiterals_) {
+    if (positions_.empty()) {
         TEdit::SetText(text);
         return;
     }
-    // Without literals in the text, the characters go to the editable positions in turn.
+    // The characters go to the editable positions in turn; a separator of the text where the
+    // mask has its own literal is that literal ("12.12.2026" into "##/##/####").
     QString full;
     qsizetype next = 0;
     for (const TPosition& p : positions_) {
-        if (p.literal) full += p.ch;
-        else full += next < text.size() ? text[next++] : QLatin1Char(' ');
+        if (p.literal) {
+            full += p.ch;
+            if (saveLiterals_ && next < text.size() &&
+                (text[next] == p.ch || text[next].isPunct() || text[next].isSymbol()))
+                ++next;
+        } else {
+            full += next < text.size() ? text[next++] : QLatin1Char(' ');
+        }
     }
+    // Set while the person is in the edit, the text keeps what typing replaces: all of it
+    // when all was selected, else from where the cursor stood.
+    const bool focused = hasFocus();
+    const bool allSelected = focused && hasSelectedText() && selectedText().size() >= displayText().size();
+    const int cursor = cursorPosition();
     TEdit::SetText(full);
+    if (!focused) return;
+    if (allSelected) selectAll();
+    else setCursorPosition(std::min(cursor, int(positions_.size())));
 }
 
 bool TMaskEdit::IsEmpty() const
@@ -157,15 +174,30 @@ bool TMaskEdit::IsEmpty() const
 void TMaskEdit::focusInEvent(QFocusEvent* event)
 {
     TEdit::focusInEvent(event);
+    if (positions_.empty()) return;
     // Typing starts at the mask's beginning: text set before the focus came leaves the cursor
-    // past its end, where the mask takes nothing.
-    if (!positions_.empty() && event->reason() != Qt::MouseFocusReason) setCursorPosition(0);
+    // past its end, where the mask takes nothing. A click places the cursor itself (below).
+    enteredByClick_ = event->reason() == Qt::MouseFocusReason;
+    if (!enteredByClick_) setCursorPosition(0);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* event)
+{
+    enteredByClick_ = false;
+    TEdit::focusOutEvent(event);
 }
 
 void TMaskEdit::mousePressEvent(QMouseEvent* event)
 {
+    const bool entering = enteredByClick_;
+    enteredByClick_ = false;
     TEdit::mousePressEvent(event);
-    if (!positions_.empty() && IsEmpty()) setCursorPosition(0);
+    if (positions_.empty() || event->button() != Qt::LeftButton) return;
+    // A click that brings the person into a filled mask takes the whole value, so what is typed
+    // next replaces it, wherever the click landed; a click inside the edit the person is already
+    // in places the cursor, and typing overwrites from there.
+    if (IsEmpty()) setCursorPosition(0);
+    else if (entering) selectAll();
 }
 
 void TMaskEdit::keyPressEvent(QKeyEvent* event)

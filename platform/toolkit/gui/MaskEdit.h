@@ -34,6 +34,7 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -49,4 +50,6 @@ private:
     QChar blank_ = QLatin1Char('_');
     bool saveLiterals_ = true;
     bool leadingBlanks_ = false;
+    // The focus came with a click that has yet to reach the edit.
+    bool enteredByClick_ = false;
 };

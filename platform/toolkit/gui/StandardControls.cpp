@@ -173,6 +173,22 @@ bool TLabel::DialogChar(QChar ch, TShiftState)
 
 // -- TEdit
 
+bool TypesCharacter(QChar key)
+{
+    // Backspace (Ctrl+H) and Ctrl+letter edit; Tab, Enter and Esc count as typed, for a filter
+    // to swallow as it always has.
+    const char16_t c = key.unicode();
+    const bool editing = c >= 1 && c <= 26 && c != u'\t' && c != u'\n' && c != u'\r';
+    return !key.isNull() && !editing;
+}
+
+void KeepDigits(QChar& key, const QString& also)
+{
+    if (!TypesCharacter(key)) return;
+    const bool digit = key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    if (!digit && !also.contains(key)) key = QChar();
+}
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent), TControl(this)
 {
     // Typing raises OnChange here; SetText raises it itself, so a handler's error reaches the

@@ -92,6 +92,14 @@ private:
     TTextLayout layout_ = tlTop;
 };
 
+// Key filters (OnKeyPress): whether a key types a character into the text. Backspace and the
+// control characters of Ctrl combinations (Ctrl+A selects all, Ctrl+C copies, Ctrl+V pastes)
+// edit or select instead, and a filter lets them through.
+bool TypesCharacter(QChar key);
+// The filter of a box that takes only the digits 0 to 9 and the characters of `also`: any
+// other typed character is swallowed.
+void KeepDigits(QChar& key, const QString& also = QString());
+
 class TEdit : public QLineEdit, public TControl {
     Q_OBJECT
 public:

@@ -849,13 +849,14 @@ TEST_F(StorageTest, ABadDeliveryDateOrNumberIsSaidOnceAndNeverReachesTheDelivery
         TDBEdit* TfStorage::*edit;
         const char* column;
         const char* bad;
+        const char* shown;  // the bad value as the edit holds it (a date in its mask)
         const char* good;
         const char* stored;
         const char* said;  // part of what is said of the bad value
     } edits[] = {
-        {"the delivery date", &TfStorage::dbeDeliveryDate, "delivery_date", "31.02.2026", "28.02.2026", "46081.0",
-         "'31.02.2026'"},
-        {"the currency rate", &TfStorage::dbeCurrencyRate, "currency_rate", "1,9,5", "3", "3.0",
+        {"the delivery date", &TfStorage::dbeDeliveryDate, "delivery_date", "31.02.2026", "31/02/2026", "28.02.2026",
+         "46081.0", "'31/02/2026'"},
+        {"the currency rate", &TfStorage::dbeCurrencyRate, "currency_rate", "1,9,5", "1,9,5", "3", "3.0",
          "'1,9,5' is not a valid floating point value for field 'Курс'"},
     };
     Open();
@@ -887,13 +888,13 @@ TEST_F(StorageTest, ABadDeliveryDateOrNumberIsSaidOnceAndNeverReachesTheDelivery
                 else
                     QTest::mouseClick(w.bAdd, Qt::LeftButton);
                 ASSERT_EQ(host_.Texts().size(), 1u) << host_.Texts().join(QStringLiteral(" | ")).toStdString();
-                EXPECT_TRUE(host_.Texts()[0].contains(QStringLiteral("'%1'").arg(QString::fromUtf8(e.bad))));
+                EXPECT_TRUE(host_.Texts()[0].contains(QStringLiteral("'%1'").arg(QString::fromUtf8(e.shown))));
                 // In the words of the window: the edit's label, no dataset or column of the database.
                 EXPECT_TRUE(host_.Texts()[0].contains(QString::fromUtf8(e.said))) << host_.Texts()[0].toStdString();
                 EXPECT_FALSE(host_.Texts()[0].contains(QString::fromLatin1(e.column))) << host_.Texts()[0].toStdString();
                 EXPECT_FALSE(host_.Texts()[0].contains(QStringLiteral("tbl"))) << host_.Texts()[0].toStdString();
                 EXPECT_EQ(QApplication::focusWidget(), edit);
-                EXPECT_EQ(edit->Text(), QString::fromUtf8(e.bad));
+                EXPECT_EQ(edit->Text(), QString::fromUtf8(e.shown));
                 EXPECT_TRUE(w.Editing());
                 EXPECT_EQ(Rows(stored), before);
 

@@ -235,4 +235,113 @@ TEST(ControlsTest, UpDownStepsItsEdit)
     EXPECT_EQ(edit.Text(), "2");
 }
 
+// A date already in the mask, a click anywhere in it and a date typed, with or without its
+// separators: the typed date replaces the old one, position for position.
+TEST(ControlsTest, AClickIntoAFilledDateThenTypingGivesTheTypedDate)
+{
+    for (const char* typed : {"01012027", "01.01.2027"}) {
+        for (const int x : {2, 20, 34, 60, 85}) {
+            SCOPED_TRACE(std::string(typed) + " at x " + std::to_string(x));
+            TForm form;
+            auto* other = new TEdit(&form);
+            auto* edit = new TMaskEdit(&form);
+            edit->setGeometry(0, 30, 90, 22);
+            edit->SetEditMask("!##/##/####;1;_");
+            edit->SetText("12/12/2026");
+            form.show();
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            other->setFocus();
+            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, 11));
+            ASSERT_TRUE(edit->hasFocus());
+            for (const char ch : std::string(typed)) QTest::keyClick(edit, ch);
+            EXPECT_EQ(edit->Text().toStdString(), "01/01/2027");
+        }
+    }
+}
+
+// Inside the edit the person is already in, a click places the cursor and typing overwrites
+// from there, as masked edits do: one digit put right.
+TEST(ControlsTest, AClickInsideTheDateBeingTypedOverwritesFromThere)
+{
+    TForm form;
+    auto* edit = new TMaskEdit(&form);
+    edit->setGeometry(0, 30, 90, 22);
+    edit->SetEditMask("!##/##/####;1;_");
+    edit->SetText("12/12/2026");
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    edit->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, 11));
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(edit->cursorPosition(), 0);
+    QTest::keyClick(edit, '0');
+    EXPECT_EQ(edit->Text().toStdString(), "02/12/2026");
+}
+
+// Ctrl+A as the keyboard sends it (character 1) selects the whole text of every edit, a box
+// that takes only digits included; a digit typed then replaces it.
+TEST(ControlsTest, CtrlASelectsAllInEveryEdit)
+{
+    TForm form;
+    auto* plain = new TEdit(&form);
+    plain->SetText("Иван");
+    auto* digits = new TEdit(&form);
+    digits->SetText("40");
+    digits->OnKeyPress = [](QObject*, QChar& key) { KeepDigits(key); };
+    auto* box = new TComboBox(&form);
+    box->SetText("12");
+    box->OnKeyPress = [](QObject*, QChar& key) { KeepDigits(key); };
+    auto* date = new TMaskEdit(&form);
+    date->SetEditMask("!##/##/####;1;_");
+    date->SetText("12/12/2026");
+    int top = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{plain, digits, box, date}) {
+        w->setGeometry(0, top, 120, 22);
+        top += 30;
+    }
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        const char* name;
+        QWidget* widget;
+        QLineEdit* line;
+        const char* whole;
+        const char* afterSeven;
+    } cases[] = {{"plain edit", plain, plain, "Иван", "7"},
+                 {"digits only", digits, digits, "40", "7"},
+                 {"digits-only combo", box, box->lineEdit(), "12", "7"},
+                 {"masked date", date, date, "12/12/2026", "7_/__/____"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.widget->setFocus();
+        c.line->setCursorPosition(1);
+        QTest::sendKeyEvent(QTest::Click, c.line, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        EXPECT_EQ(c.line->selectedText().toStdString(), c.whole);
+        QTest::keyClick(c.line, '7');
+        EXPECT_EQ((c.line == date ? date->EditText() : c.line->text()).toStdString(), c.afterSeven);
+    }
+}
+
+TEST(ControlsTest, ADigitsOnlyFilterSwallowsOtherCharactersOnly)
+{
+    const struct {
+        QChar key;
+        const char* also;
+        bool kept;
+    } cases[] = {{QLatin1Char('5'), "", true},      {QLatin1Char('a'), "", false},
+                 {QChar(0x0661), "", false},        {QLatin1Char(','), ",.", true},
+                 {QLatin1Char(','), "", false},     {QChar(8), "", true},
+                 {QChar(1), "", true},              {QChar(22), "", true},
+                 {QLatin1Char('\r'), "", false},    {QChar(27), "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.key.unicode()));
+        QChar key = c.key;
+        KeepDigits(key, QString::fromLatin1(c.also));
+        EXPECT_EQ(!key.isNull(), c.kept);
+    }
+}
+
 }  // namespace

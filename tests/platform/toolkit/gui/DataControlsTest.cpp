@@ -193,6 +193,23 @@ TEST_F(DataControlsTest, TypingIsRefusedWhenTheRecordCannotBeEdited)
     EXPECT_EQ(form.nameEdit->Text(), "Boltx");
 }
 
+// Ctrl+A selects and types nothing, whatever text the platform gives the key: in a number's
+// edit, and in one whose record cannot be edited.
+TEST_F(DataControlsTest, CtrlASelectsAllInADataEdit)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only record" : "editable record");
+        DataForm form;
+        form.data.readOnly = readOnly;
+        form.Open();
+        form.qtyEdit->setFocus();
+        form.qtyEdit->setCursorPosition(0);
+        QTest::keyClick(form.qtyEdit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(form.qtyEdit->selectedText(), "5");
+        EXPECT_EQ(form.data.State(), dsBrowse);
+    }
+}
+
 // Nothing typed is cut silently: an edit, a combo and a grid cell stop where the field does
 // (the name holds 20 characters), so the person sees it as typed.
 TEST_F(DataControlsTest, TypingStopsWhereTheFieldsSizeDoes)
