@@ -906,7 +906,10 @@ void TfStorage::DBGrid1KeyDown(QObject* sender, int& key, Qt::KeyboardModifiers 
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
-        DBGrid1EditButtonClick(sender);
+        // The picker writes into the line: what the cell holds is the line's first, and a value
+        // the line refuses keeps the person in the cell.
+        if (DBGrid1->StoreEditor())
+            DBGrid1EditButtonClick(sender);
     } else if (key == Qt::Key_Escape) {
         key = 0;
         bClose->SetFocus();

@@ -840,7 +840,8 @@ void TDBGrid::EditorTyped()
 
 void TDBGrid::EditButtonClicked()
 {
-    if (OnEditButtonClick) OnEditButtonClick(this);
+    // The window the button opens works on the row: the cell's text is the row's first.
+    if (OnEditButtonClick && StoreEditor()) OnEditButtonClick(this);
 }
 
 void TDBGrid::ColumnsChanged()

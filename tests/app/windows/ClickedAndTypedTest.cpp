@@ -152,6 +152,9 @@ TEST_F(StoresTypedTest, F2FinishesWithTheNameStillInTheCell)
 {
     InNewDelivery([&](TfStorage& w) {
         TypeNewLine(w);
+        // Paid, so dated.
+        DM->tblDelivery->Edit();
+        DM->tblDelivery->FieldByName(QStringLiteral("delivery_date"))->SetAsFloat(46082);
         host_.ClearShown();
         host_.AnswerQuestion(QStringLiteral("Доставката бе приключена !"), mrOk);
         Press(Qt::Key_F2);

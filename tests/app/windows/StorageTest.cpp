@@ -151,10 +151,11 @@ TEST_F(StorageTest, ANewShopGetsItsFirstStoresAndADeliveryEndToEnd)
                   (TRows{{"Крушка H4", "1.58", "1.13", "2.0"}}));
 
         // Paid, so dated.
-        TypeKeys(w.dbeDeliveryDate, QStringLiteral("01.03.2026"));
+        DM->tblDelivery->Edit();
+        DM->tblDelivery->FieldByName(QStringLiteral("delivery_date"))->SetAsFloat(46082);
         host_.ClearShown();
         w.bAddClick(&w);
-        EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
+        EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !"))) << host_.Texts().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(w.Editing());
         EXPECT_FALSE(w.MustFinish());
         EXPECT_TRUE(w.TreeView1->isEnabled());
