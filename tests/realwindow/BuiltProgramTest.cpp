@@ -1,0 +1,172 @@
+// The built program itself, started as a person starts it (a copy in a folder of its own, with its
+// template, its translation and a seeded shop database beside it) and worked from outside with
+// xdotool: real X key presses into whatever window the window manager made active. The database
+// file is then read, and the process must have ended by itself, normally.
+
+#include "RealWindowFixture.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScreen>
+
+namespace {
+
+// xdotool, run and waited for; its output, trimmed ("" when it failed or found nothing).
+QString Xdo(const QStringList& arguments)
+{
+    QProcess xdo;
+    xdo.start(QStringLiteral("xdotool"), arguments);
+    if (!xdo.waitForFinished(10000)) {
+        xdo.kill();
+        xdo.waitForFinished(1000);
+        return QString();
+    }
+    return xdo.exitCode() == 0 ? QString::fromUtf8(xdo.readAllStandardOutput()).trimmed() : QString();
+}
+
+class BuiltProgramTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (program_.state() != QProcess::NotRunning) {
+            program_.kill();
+            program_.waitForFinished(5000);
+        }
+        ProgramTest::TearDown();
+    }
+
+    // The shop of the order tests, with messages on, made through the program in this process;
+    // then the program's copy beside it.
+    void PrepareFolder()
+    {
+        ASSERT_TRUE(TXInput::Instance().Ready()) << TXInput::Instance().Problem().toStdString();
+        LoginAsAdministrator();
+        Seed("stock_lots.sql");
+        Tick(fSetings->cbMessages, true);
+        fPasswordDlg->SaveSettings();
+        Stop();
+        // REALWINDOW_PROGRAM may name another build of it (a release build, say).
+        const QString built = qEnvironmentVariable("REALWINDOW_PROGRAM", QStringLiteral(CARVANTEL_PROGRAM));
+        const QString folder = QFileInfo(built).absolutePath() + QLatin1Char('/');
+        ASSERT_TRUE(QFile::copy(built, Path("CarVantel"))) << built.toStdString();
+        ASSERT_TRUE(QFile::copy(folder + QStringLiteral("carvantel_bg.qm"), Path("carvantel_bg.qm")));
+    }
+
+    void StartProgram()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // Its leaks are the offscreen suites' business; here only a crash or a failed exit counts.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
+        program_.setProcessEnvironment(environment);
+        program_.setWorkingDirectory(Path(""));
+        program_.setProcessChannelMode(QProcess::MergedChannels);
+        program_.start(Path("CarVantel"), {});
+        ASSERT_TRUE(program_.waitForStarted(10000)) << program_.errorString().toStdString();
+    }
+
+    // The active window once its title starts with `title` (the window manager activates a new
+    // window by itself); "" when none did within 30 s or the program ended.
+    QString ActiveWindowNamed(const QString& title)
+    {
+        QString window;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (program_.state() == QProcess::NotRunning) return true;
+                const QString active = Xdo({QStringLiteral("getactivewindow")});
+                if (!active.isEmpty() && Xdo({QStringLiteral("getwindowname"), active}).startsWith(title)) window = active;
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    }
+    // Comes back to the main window when `expected` is not the active one: the window that is
+    // gets Escape, as a person would close it (it is said as a failure).
+    void BackTo(const QString& main, const char* after)
+    {
+        const QString active = Xdo({QStringLiteral("getactivewindow")});
+        if (active == main) return;
+        ADD_FAILURE() << "after " << after << " the active window is \""
+                      << Xdo({QStringLiteral("getwindowname"), active}).toStdString() << "\", not the order window";
+        Keys({QStringLiteral("Escape")});
+        EXPECT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
+    }
+    // The keys pressed, one by one, into the active window (xdotool's key names).
+    static void Keys(const QStringList& keys)
+    {
+        for (const QString& key : keys) Xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), key});
+    }
+    // What the program printed, for a failure to show (a crash's stack among it).
+    std::string Output() { return QString::fromUtf8(program_.readAll()).right(6000).toStdString(); }
+    std::string Shown()
+    {
+        const std::string state =
+            program_.state() != QProcess::NotRunning ? std::string("running")
+            : program_.exitStatus() == QProcess::CrashExit
+                ? "crashed (" + program_.errorString().toStdString() + ")"
+                : "ended with exit code " + std::to_string(program_.exitCode());
+        return "program " + state + "; active window: " +
+               Xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).toStdString() +
+               "\nprogram output:\n" + Output();
+    }
+
+    QProcess program_;
+};
+
+TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
+{
+    PrepareFolder();
+    ASSERT_FALSE(HasFatalFailure());
+    StartProgram();
+
+    // The login: the name the settings keep, no password, Enter on "Старт".
+    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Свързване")).isEmpty()) << Shown();
+    Keys({QStringLiteral("Return")});
+    const QString main = ActiveWindowNamed(QStringLiteral("CarVantel version"));
+    ASSERT_FALSE(main.isEmpty()) << Shown();
+
+    // F5 and "Да" to "Нова поръчка ?!".
+    Keys({QStringLiteral("F5")});
+    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
+    Keys({QStringLiteral("Return")});
+    ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
+
+    // Ctrl+Ins, Enter in the name cell opens "Наличност", Enter there takes its first lot.
+    Keys({QStringLiteral("ctrl+Insert"), QStringLiteral("Return")});
+    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Наличност")).isEmpty()) << Shown();
+    Keys({QStringLiteral("Return")});
+    (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
+    BackTo(main, "Enter in \"Наличност\"");
+
+    // Two cells right is "Кол.": 2 typed there, and F2 without leaving it.
+    if (qEnvironmentVariableIsSet("EXP_MOUSE")) {
+        Xdo({"mousemove", "776", "458", "click", "1"});
+        Keys({QStringLiteral("2"), QStringLiteral("F2")});
+    } else
+    Keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("2"), QStringLiteral("F2")});
+    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
+    if (qEnvironmentVariableIsSet("EXP_MOUSE")) {
+        QTest::qWait(500);
+        QScreen* screen = QGuiApplication::primaryScreen();
+        screen->grabWindow(0).save("/tmp/rwshots/ext-box.png");
+        Xdo({"mousemove", "638", "576", "click", "1"});
+        QTest::qWait(1000);
+        screen->grabWindow(0).save("/tmp/rwshots/ext-after.png");
+    } else
+    Keys({QStringLiteral("Return")});
+    ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main)
+        << "the program did not come back to its window after \"Поръчката бе приключена !\": " << Shown();
+
+    // The exit: Alt+F4 on the main window and "Да" to the question.
+    Keys({QStringLiteral("alt+F4")});
+    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
+    Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program_.state() == QProcess::NotRunning; }, 30000)) << Shown();
+    EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit) << Shown();
+    EXPECT_EQ(program_.exitCode(), 0) << Shown();
+
+    EXPECT_EQ(Rows(QStringLiteral("SELECT invoice_accept FROM sale")), (TRows{{"-1"}}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT printf('%g', sale_quantity) FROM sale_detail")), (TRows{{"2"}}));
+}
+
+}  // namespace

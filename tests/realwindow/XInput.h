@@ -1,0 +1,66 @@
+#pragma once
+// A person's keyboard and mouse on the X display the windows are on. Keys, typed text and clicks
+// go in through the X server's XTEST extension, so the server's focus, the window manager and Qt's
+// own event handling see them as they see a real keyboard and mouse: nothing is sent to a widget
+// directly. Cyrillic letters get keys of their own in the display's keyboard map once, at the
+// start, so typing them needs no remapping while the program runs.
+//
+//     TXInput& x = TXInput::Instance();          // $DISPLAY, with a window manager on it
+//     x.Click(grid, grid->visualRect(index).center());
+//     x.Type(QStringLiteral("Маслен филтър"));
+//     x.Key(Qt::Key_F2);
+//     x.Settle();                                 // Qt has handled all of it
+//
+// Settle() is exact rather than timed: it changes a property of a window of its own after the
+// input, and waits until Qt has handled the server's notice of that change, which the server
+// sends after every event the input caused.
+
+#include <QAbstractNativeEventFilter>
+#include <QPoint>
+#include <QString>
+#include <memory>
+
+class QWidget;
+class QWindow;
+struct _XDisplay;
+
+class TXInput : public QAbstractNativeEventFilter {
+public:
+    // Opened on $DISPLAY once the window manager announced itself; Problem() says what failed.
+    static TXInput& Instance();
+    ~TXInput() override;
+
+    bool Ready() const { return display_ != nullptr && problem_.isEmpty(); }
+    QString Problem() const { return problem_; }
+
+    // One key pressed and released, with the modifiers held around it.
+    void Key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Each character as its key (with Shift where the character needs it).
+    void Type(const QString& text);
+    // The mouse moved over `widget` at `at` (its centre when not given) and clicked there.
+    void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
+    void DoubleClick(QWidget* widget, QPoint at = QPoint(-1, -1));
+    void ClickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+
+    // Waits (at most `timeoutMs`) until Qt has handled every event the input so far caused;
+    // false when that did not happen in time (the program is stuck in something).
+    bool Settle(int timeoutMs = 5000);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    TXInput();
+    void Open();
+    void MapCyrillicLetters();
+    unsigned KeyCodeOf(unsigned long keysym, bool& shifted);
+    void Press(unsigned keycode, bool down);
+    void Flush();
+
+    _XDisplay* display_ = nullptr;
+    QString problem_;
+    std::unique_ptr<QWindow> marker_;
+    unsigned long markerAtom_ = 0;
+    unsigned long markerWindow_ = 0;
+    long sent_ = 0;
+    long seen_ = 0;
+};
