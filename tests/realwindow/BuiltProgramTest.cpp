@@ -1,12 +1,13 @@
 // The built program itself, started as a person starts it (a copy in a folder of its own, with its
 // template, its translation and a seeded shop database beside it) and worked from outside with
-// xdotool: real X key presses into whatever window the window manager made active. The database
-// file is then read, and the process must have ended by itself, normally.
+// xdotool: real X key presses and mouse clicks into whatever window the window manager made
+// active. The database file is then read, and the process must have ended by itself, normally.
 
 #include "RealWindowFixture.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QHeaderView>
 #include <QScreen>
 
 namespace {
@@ -24,7 +25,14 @@ QString Xdo(const QStringList& arguments)
     return xdo.exitCode() == 0 ? QString::fromUtf8(xdo.readAllStandardOutput()).trimmed() : QString();
 }
 
-class BuiltProgramTest : public ProgramTest {
+// Where in its window the person clicks, measured on this process's own copy of the windows: the
+// same program lays them out alike, so the spots hold in the started program's windows too.
+struct TSpots {
+    QPoint firstLinesQuantity;  // in the main window: the "Кол." cell of the first order line
+    QPoint finishedYes;         // in the program's message box saying "Поръчката бе приключена !": its "Да"
+};
+
+class BuiltProgramTest : public RealWindowTest {
 protected:
     void TearDown() override
     {
@@ -32,17 +40,23 @@ protected:
             program_.kill();
             program_.waitForFinished(5000);
         }
-        ProgramTest::TearDown();
+        RealWindowTest::TearDown();
     }
 
-    // The shop of the order tests, with messages on, made through the program in this process;
-    // then the program's copy beside it.
+    // The shop of the order tests, with messages on, made through the program in this process,
+    // where the spots to click are measured; then the program's copy beside it.
     void PrepareFolder()
     {
-        ASSERT_TRUE(TXInput::Instance().Ready()) << TXInput::Instance().Problem().toStdString();
-        LoginAsAdministrator();
-        Seed("stock_lots.sql");
-        Tick(fSetings->cbMessages, true);
+        TDBGrid* lines = fCarVantel->MyDBGrid1;
+        const int quantity = ColumnOf(lines, "sale_quantity");
+        ASSERT_GE(quantity, 0);
+        spots_.firstLinesQuantity = lines->viewport()->mapTo(
+            fCarVantel, QPoint(lines->columnViewportPosition(quantity) + lines->columnWidth(quantity) / 2,
+                               lines->verticalHeader()->defaultSectionSize() / 2));
+        fMyMessage->Label1->SetCaption(kFinished);
+        fMyMessage->CancelBtn->setVisible(false);
+        fMyMessage->FitToText();
+        spots_.finishedYes = fMyMessage->OKBtn->mapTo(fMyMessage, fMyMessage->OKBtn->rect().center());
         fPasswordDlg->SaveSettings();
         Stop();
         // REALWINDOW_PROGRAM may name another build of it (a release build, say).
@@ -91,6 +105,19 @@ protected:
         Keys({QStringLiteral("Escape")});
         EXPECT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
     }
+    // A click of the mouse at a spot of the window.
+    static void ClickIn(const QString& window, QPoint spot)
+    {
+        Shot(QStringLiteral("before-click-%1-%2").arg(spot.x()).arg(spot.y()));
+        Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(spot.x()),
+             QString::number(spot.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+    // With REALWINDOW_SHOTS naming a folder, the whole screen is kept there under the name.
+    static void Shot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("REALWINDOW_SHOTS");
+        if (!shots.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
     // The keys pressed, one by one, into the active window (xdotool's key names).
     static void Keys(const QStringList& keys)
     {
@@ -105,18 +132,20 @@ protected:
             : program_.exitStatus() == QProcess::CrashExit
                 ? "crashed (" + program_.errorString().toStdString() + ")"
                 : "ended with exit code " + std::to_string(program_.exitCode());
+        Shot(QStringLiteral("failed"));
         return "program " + state + "; active window: " +
                Xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).toStdString() +
                "\nprogram output:\n" + Output();
     }
 
     QProcess program_;
+    TSpots spots_;
 };
 
 TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
 {
     PrepareFolder();
-    ASSERT_FALSE(HasFatalFailure());
+    if (HasFatalFailure()) return;
     StartProgram();
 
     // The login: the name the settings keep, no password, Enter on "Старт".
@@ -138,22 +167,13 @@ TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
     (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
     BackTo(main, "Enter in \"Наличност\"");
 
-    // Two cells right is "Кол.": 2 typed there, and F2 without leaving it.
-    if (qEnvironmentVariableIsSet("EXP_MOUSE")) {
-        Xdo({"mousemove", "776", "458", "click", "1"});
-        Keys({QStringLiteral("2"), QStringLiteral("F2")});
-    } else
-    Keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("2"), QStringLiteral("F2")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
-    if (qEnvironmentVariableIsSet("EXP_MOUSE")) {
-        QTest::qWait(500);
-        QScreen* screen = QGuiApplication::primaryScreen();
-        screen->grabWindow(0).save("/tmp/rwshots/ext-box.png");
-        Xdo({"mousemove", "638", "576", "click", "1"});
-        QTest::qWait(1000);
-        screen->grabWindow(0).save("/tmp/rwshots/ext-after.png");
-    } else
-    Keys({QStringLiteral("Return")});
+    // A click into the line's "Кол.", 2 typed there, F2 without leaving it, and a click on "Да"
+    // of "Поръчката бе приключена !".
+    ClickIn(main, spots_.firstLinesQuantity);
+    Keys({QStringLiteral("2"), QStringLiteral("F2")});
+    const QString box = ActiveWindowNamed(QStringLiteral("Предупреждение"));
+    ASSERT_FALSE(box.isEmpty()) << Shown();
+    ClickIn(box, spots_.finishedYes);
     ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main)
         << "the program did not come back to its window after \"Поръчката бе приключена !\": " << Shown();
 

@@ -99,10 +99,15 @@ protected:
     static QModelIndex CellOf(TDBGrid* grid, const char* field, int row = -1)
     {
         if (row < 0) row = grid->currentIndex().row();
+        const int column = ColumnOf(grid, field);
+        return column < 0 ? QModelIndex() : grid->model()->index(row, column);
+    }
+    static int ColumnOf(TDBGrid* grid, const char* field)
+    {
         for (int column = 0; column < grid->Columns().Count(); ++column)
             if (grid->Columns()[column]->FieldName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                return grid->model()->index(row, column);
-        return {};
+                return column;
+        return -1;
     }
     // The row of the grid's screen whose cell of `field` shows `text`; -1 when none does.
     static int RowShowing(TDBGrid* grid, const char* field, const QString& text)
