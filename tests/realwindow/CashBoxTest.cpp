@@ -35,7 +35,7 @@ protected:
     // The box opened from the main window's "Каса", worked by `work` and closed by "Изход".
     void InCashBox(const std::function<void(TfCasheBox&)>& work)
     {
-        watcher_->AnswerByKey(QStringLiteral("fMyMessage"), Qt::Key_Return, Qt::NoModifier, -1);
+        watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
         watcher_->OnModal(QStringLiteral("fCasheBox"), [this, work](QWidget*) {
             TfCasheBox& box = *fCasheBox;
             Click(box.bDaily);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int kActivation = 5000;
 constexpr int kClosing = 8000;
 constexpr int kUnanswered = 3000;
+constexpr int kFocusing = 1000;
 
 }  // namespace
 
@@ -26,6 +28,25 @@ TModalWatcher::TModalWatcher()
 {
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
     timer_.start(20);
+    qApp->installEventFilter(this);
+}
+
+bool TModalWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    // A window hidden is done with, though it may show again at once with another question
+    // (the program's own message box is one form): each showing is answered anew.
+    if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        answered_.erase(std::remove(answered_.begin(), answered_.end(), static_cast<QWidget*>(watched)), answered_.end());
+        if (current_ == watched) current_ = nullptr;
+    }
+    if (!qEnvironmentVariableIsSet("REALWINDOW_TRACE")) return false;
+    // Traced: where the mouse's presses and releases go.
+    if (watched->isWidgetType() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick))
+        qInfo("mouse: %s %s (%s)", type == QEvent::MouseButtonPress ? "press" : type == QEvent::MouseButtonRelease ? "release" : "double",
+              qPrintable(watched->objectName()), watched->metaObject()->className());
+    return false;
 }
 
 TModalWatcher::~TModalWatcher() = default;
@@ -46,6 +67,17 @@ void TModalWatcher::AnswerByButton(const QString& part, QMessageBox::StandardBut
             else Note(QStringLiteral("(no such button on it)"));
         },
         times);
+}
+
+void TModalWatcher::AnswerByClick(const QString& part, const QString& controlName, int times)
+{
+    rules_.push_back({part,
+                      [this, controlName](QWidget* modal) {
+                          auto* control = modal->findChild<QWidget*>(controlName);
+                          if (control && control->isVisible()) TXInput::Instance().Click(control);
+                          else Note(QStringLiteral("(no %1 on it)").arg(controlName));
+                      },
+                      times, false});
 }
 
 void TModalWatcher::OnModal(const QString& part, TAct act, int times)
@@ -100,11 +132,7 @@ void TModalWatcher::Force(QWidget* modal, const QString& why)
 
 void TModalWatcher::Tick()
 {
-    // A window that closed is done with: the program shows some forms again (its own message
-    // box is one form), and each showing is answered anew.
-    answered_.erase(std::remove_if(answered_.begin(), answered_.end(),
-                                   [](const QPointer<QWidget>& done) { return !done || !done->isVisible(); }),
-                    answered_.end());
+    answered_.erase(std::remove(answered_.begin(), answered_.end(), nullptr), answered_.end());
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) {
         current_ = nullptr;
@@ -124,16 +152,17 @@ void TModalWatcher::Tick()
         if (since_.elapsed() > kClosing) Force(modal, QStringLiteral("still up after its answer"));
         return;
     }
-    if (QApplication::activeWindow() != modal) {
-        if (since_.elapsed() > kActivation)
-            Force(modal, QStringLiteral("never made active; the active window was %1")
-                             .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
-                                                               : QStringLiteral("none")));
-        return;
-    }
+    // Keys go where the focus is: the window must be the active one, and the focus in it (a
+    // window with nothing to focus gets a second first).
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == modal || modal->isAncestorOf(focus));
+    const bool ready = QApplication::activeWindow() == modal && (focused || since_.elapsed() >= kFocusing);
+    const bool onScreen = modal->windowHandle() && modal->windowHandle()->isExposed();
     const QString described = Describe(modal) + QLatin1Char(' ') + modal->objectName();
     for (TRule& rule : rules_) {
         if (rule.Times == 0 || !described.contains(rule.Part)) continue;
+        if (rule.NeedsFocus ? !ready : !onScreen) break;
+        if (!ready) Note(QStringLiteral("(clicked though not the active window)"));
         if (rule.Times > 0) --rule.Times;
         answered_.push_back(modal);
         acting_.push_back(modal);
@@ -146,5 +175,9 @@ void TModalWatcher::Tick()
         });
         return;
     }
-    if (since_.elapsed() > kUnanswered) Force(modal, QStringLiteral("nobody answered it"));
+    if (!ready && since_.elapsed() > kActivation)
+        Force(modal, QStringLiteral("never made active; the active window was %1")
+                         .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none")));
+    else if (ready && since_.elapsed() > kUnanswered)
+        Force(modal, QStringLiteral("nobody answered it"));
 }

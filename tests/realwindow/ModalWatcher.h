@@ -31,7 +31,12 @@ public:
     void AnswerByKey(const QString& part, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1);
     // ... gets a click of the mouse on its standard button (a message box's Yes, No, OK ...).
     void AnswerByButton(const QString& part, QMessageBox::StandardButton button, int times = 1);
-    // ... is worked by `act`; the act may wait (its own qWaitFor) for what it caused.
+    // ... gets a click of the mouse on its control of that object name (the program's own box:
+    // "OKBtn" is "Да"). A click needs no keyboard focus: it is given once the window is on screen,
+    // active or not.
+    void AnswerByClick(const QString& part, const QString& controlName, int times = 1);
+    // ... is worked by `act`, once it is the active window with the focus in it; the act may wait
+    // (its own qWaitFor) for what it caused.
     void OnModal(const QString& part, TAct act, int times = 1);
 
     // Every modal window shown, in order: "box: <text>" or "<object name>: <title>", with what
@@ -47,11 +52,14 @@ public:
     // "box: <text>" or "<object name>: <title>".
     static QString Describe(QWidget* modal);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TRule {
         QString Part;
         TAct Act;
         int Times;
+        bool NeedsFocus = true;
     };
     void Tick();
     void Note(const QString& line);

@@ -43,10 +43,11 @@ protected:
         fCarVantel->ShowCurrentSale();
     }
 
-    // Leaves the order, or the typed cell, as `leave` says; what it asks is answered Yes (or OK).
+    // Leaves the order, or the typed cell, as `leave` says; what it asks is answered by a click
+    // on "Да".
     void Leave(TLeave leave)
     {
-        watcher_->AnswerByKey(QStringLiteral("fMyMessage"), Qt::Key_Return, Qt::NoModifier, -1);
+        watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
         switch (leave) {
         case TLeave::F2: Press(Qt::Key_F2); break;
         case TLeave::FinishButton: Click(fCarVantel->fbtSave); break;
@@ -77,10 +78,7 @@ TEST_F(OrderWindowTest, AQuantityTypedIntoAPickedLineAndF2InTheCellFinishesTheOr
     ASSERT_EQ(DM->tblSaleDetail->FieldByName(QStringLiteral("article_code"))->AsString(), QStringLiteral("F10"))
         << Situation();
     TypeIntoLine("sale_quantity", QStringLiteral("2"));
-    if (qEnvironmentVariableIsSet("EXP_CLICK"))
-        watcher_->OnModal(kFinished, [this](QWidget*) { x_.Click(fMyMessage->OKBtn); });
-    else
-        watcher_->AnswerByKey(kFinished, Qt::Key_Return);
+    watcher_->AnswerByClick(kFinished, QStringLiteral("OKBtn"));
     Press(Qt::Key_F2);
 
     EXPECT_TRUE(watcher_->Saw(kFinished)) << Situation();
@@ -96,7 +94,7 @@ TEST_F(OrderWindowTest, ASecondLinePickedAfterAClickOnTheFirstLinesNameCellKeeps
     PickLineFromStock(QStringLiteral("F10"));
     ClickCell(fCarVantel->MyDBGrid1, "article_name");
     PickLineFromStock(QStringLiteral("L1"));
-    watcher_->AnswerByKey(kFinished, Qt::Key_Return);
+    watcher_->AnswerByClick(kFinished, QStringLiteral("OKBtn"));
     Press(Qt::Key_F2);
 
     ExpectAlive();

@@ -25,7 +25,7 @@ class RealWindowTest : public StockOrderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x_.Ready()) << x_.Problem().toStdString();
+        ASSERT_TRUE(x_.Ready()) << x_.TakeProblem().toStdString();
         StockOrderTest::SetUp();
         if (HasFatalFailure()) return;
         Tick(fSetings->cbMessages, true);  // the program says what it did, as a new shop has it
@@ -60,7 +60,8 @@ protected:
     void Settled()
     {
         EXPECT_TRUE(x_.Settle(30000)) << "the program did not come back from the input: " << Situation();
-        EXPECT_TRUE(x_.Problem().isEmpty()) << x_.Problem().toStdString();
+        const QString problem = x_.TakeProblem();
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString() << ": " << Situation();
     }
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {

@@ -17,10 +17,10 @@ protected:
     std::vector<const char*> Seeds() const override { return {"stock_lots.sql", "employees.sql"}; }
 
     // The staff window opened by its button on the first employee, worked by `work`, and closed
-    // by "Изход"; questions are answered Yes.
+    // by "Изход"; questions are answered by a click on "Да".
     void InStaffWindow(const std::function<void(TfEmployee&)>& work)
     {
-        watcher_->AnswerByKey(QStringLiteral("fMyMessage"), Qt::Key_Return, Qt::NoModifier, -1);
+        watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
         watcher_->OnModal(QStringLiteral("fEmployee"), [this, work](QWidget*) {
             work(*fEmployee);
             if (fEmployee->isVisible()) Click(fEmployee->bCancel);
@@ -82,7 +82,7 @@ class FirmsWindowTest : public RealWindowTest {};
 
 TEST_F(FirmsWindowTest, AFirmTypedIntoANewRowAndChosenWithEnterIsStoredAndCurrent)
 {
-    watcher_->AnswerByKey(QStringLiteral("fMyMessage"), Qt::Key_Return, Qt::NoModifier, -1);
+    watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
     watcher_->OnModal(QStringLiteral("fFirmSet"), [this](QWidget*) {
         TDBGrid* firms = fFirmSet->DBGrid1;
         Click(firms->viewport());

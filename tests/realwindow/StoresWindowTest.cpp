@@ -50,7 +50,7 @@ protected:
 TEST_P(StoresWindowTest, ADeliveryLineTypedToItsLastCellIsStoredWhole)
 {
     const qint64 deliveries = Scalar(QStringLiteral("SELECT max(id) FROM delivery"));
-    watcher_->AnswerByKey(QStringLiteral("fMyMessage"), Qt::Key_Return, Qt::NoModifier, -1);
+    watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
     watcher_->OnModal(QStringLiteral("fStorage"), [this](QWidget*) {
         TfStorage& stores = *fStorage;
         NewDelivery(stores);

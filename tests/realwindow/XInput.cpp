@@ -115,8 +115,10 @@ void TXInput::Open()
     markerWindow_ = marker_->winId();
     markerAtom_ = XInternAtom(display_, "_CARVANTEL_SETTLE", False);
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    qApp->installEventFilter(this);
     MapCyrillicLetters();
     if (!Settle()) problem_ = QStringLiteral("Qt does not see changes on its own window");
+    ready_ = problem_.isEmpty();
 }
 
 bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -239,10 +241,22 @@ void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
 {
     if (!display_) return;
     const unsigned number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    // The mouse is over the spot before it is pressed, as a hand moves it there first.
     XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    Settle();
+    const long before = releases_;
     XTestFakeButtonEvent(display_, number, True, CurrentTime);
     XTestFakeButtonEvent(display_, number, False, CurrentTime);
     Flush();
+    if (!QTest::qWaitFor([&] { return releases_ > before; }, 10000))
+        problem_ = QStringLiteral("a click at %1,%2 never reached the program").arg(global.x()).arg(global.y());
+}
+
+bool TXInput::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once per release: as the platform hands it to a window, before the widgets see it.
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType()) ++releases_;
+    return false;
 }
 
 void TXInput::Click(QWidget* widget, QPoint at, Qt::MouseButton button)

@@ -13,25 +13,29 @@
 //
 // Settle() is exact rather than timed: it changes a property of a window of its own after the
 // input, and waits until Qt has handled the server's notice of that change, which the server
-// sends after every event the input caused.
+// sends after every event the input caused. A click waits besides until its release reached a
+// window of the program: the window manager holds a click on a window until it has seen it.
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 #include <memory>
+#include <utility>
 
 class QWidget;
 class QWindow;
 struct _XDisplay;
 
-class TXInput : public QAbstractNativeEventFilter {
+class TXInput : public QObject, public QAbstractNativeEventFilter {
 public:
-    // Opened on $DISPLAY once the window manager announced itself; Problem() says what failed.
+    // Opened on $DISPLAY once the window manager announced itself; TakeProblem() says what failed.
     static TXInput& Instance();
     ~TXInput() override;
 
-    bool Ready() const { return display_ != nullptr && problem_.isEmpty(); }
-    QString Problem() const { return problem_; }
+    bool Ready() const { return ready_; }
+    // What went wrong since it was last asked (or why it is not ready), then forgotten.
+    QString TakeProblem() { return std::exchange(problem_, QString()); }
 
     // One key pressed and released, with the modifiers held around it.
     void Key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -47,6 +51,8 @@ public:
     bool Settle(int timeoutMs = 5000);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // Counts the mouse releases that reach the program's windows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TXInput();
@@ -58,9 +64,11 @@ private:
 
     _XDisplay* display_ = nullptr;
     QString problem_;
+    bool ready_ = false;
     std::unique_ptr<QWindow> marker_;
     unsigned long markerAtom_ = 0;
     unsigned long markerWindow_ = 0;
     long sent_ = 0;
     long seen_ = 0;
+    long releases_ = 0;
 };
