@@ -5,10 +5,12 @@
 
 #include "RealWindowFixture.h"
 
+#include <QElapsedTimer>
+#include <QHeaderView>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QHeaderView>
-#include <QScreen>
+
+#include <iostream>
 
 namespace {
 
@@ -36,11 +38,11 @@ class BuiltProgramTest : public RealWindowTest {
 protected:
     void TearDown() override
     {
+        RealWindowTest::TearDown();  // the screen kept first, with the program's windows on it
         if (program_.state() != QProcess::NotRunning) {
             program_.kill();
             program_.waitForFinished(5000);
         }
-        RealWindowTest::TearDown();
     }
 
     // The shop of the order tests, with messages on, made through the program in this process,
@@ -80,15 +82,30 @@ protected:
     }
 
     // The active window once its title starts with `title` (the window manager activates a new
-    // window by itself); "" when none did within 30 s or the program ended.
+    // window by itself; one it leaves inactive for 5 s is activated as a click on it would, and
+    // that is said); "" when none was within 30 s or the program ended.
     QString ActiveWindowNamed(const QString& title)
     {
         QString window;
+        QElapsedTimer waited;
+        waited.start();
+        bool activated = false;
         (void)QTest::qWaitFor(
             [&] {
                 if (program_.state() == QProcess::NotRunning) return true;
                 const QString active = Xdo({QStringLiteral("getactivewindow")});
                 if (!active.isEmpty() && Xdo({QStringLiteral("getwindowname"), active}).startsWith(title)) window = active;
+                if (window.isEmpty() && !activated && waited.elapsed() > 5000) {
+                    const QStringList shown = Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                                   QString::number(program_.processId()), QStringLiteral("--name"), title})
+                                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                    if (!shown.isEmpty()) {
+                        std::cerr << "note: the window \"" << title.toStdString()
+                                  << "\" was shown but not made active; activated as a click on it would\n";
+                        Xdo({QStringLiteral("windowactivate"), shown.last()});
+                        activated = true;
+                    }
+                }
                 return !window.isEmpty();
             },
             30000);
@@ -108,15 +125,9 @@ protected:
     // A click of the mouse at a spot of the window.
     static void ClickIn(const QString& window, QPoint spot)
     {
-        Shot(QStringLiteral("before-click-%1-%2").arg(spot.x()).arg(spot.y()));
+        TXInput::KeepScreen(QStringLiteral("before-click-%1-%2").arg(spot.x()).arg(spot.y()));
         Xdo({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(spot.x()),
              QString::number(spot.y()), QStringLiteral("click"), QStringLiteral("1")});
-    }
-    // With REALWINDOW_SHOTS naming a folder, the whole screen is kept there under the name.
-    static void Shot(const QString& name)
-    {
-        const QString shots = qEnvironmentVariable("REALWINDOW_SHOTS");
-        if (!shots.isEmpty()) QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     // The keys pressed, one by one, into the active window (xdotool's key names).
     static void Keys(const QStringList& keys)
@@ -132,7 +143,6 @@ protected:
             : program_.exitStatus() == QProcess::CrashExit
                 ? "crashed (" + program_.errorString().toStdString() + ")"
                 : "ended with exit code " + std::to_string(program_.exitCode());
-        Shot(QStringLiteral("failed"));
         return "program " + state + "; active window: " +
                Xdo({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}).toStdString() +
                "\nprogram output:\n" + Output();

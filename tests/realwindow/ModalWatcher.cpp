@@ -8,7 +8,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -121,10 +120,7 @@ void TModalWatcher::Force(QWidget* modal, const QString& why)
 {
     ++forced_;
     Note(QStringLiteral("(%1, closed by force)").arg(why));
-    // With REALWINDOW_SHOTS naming a folder, the screen as it stood is kept there.
-    const QString shots = qEnvironmentVariable("REALWINDOW_SHOTS");
-    if (!shots.isEmpty() && modal->screen())
-        modal->screen()->grabWindow(0).save(QStringLiteral("%1/forced-%2.png").arg(shots).arg(forced_));
+    TXInput::KeepScreen(QStringLiteral("forced-%1").arg(forced_));
     if (auto* form = dynamic_cast<TForm*>(modal)) form->SetModalResult(mrCancel);
     else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     else modal->close();

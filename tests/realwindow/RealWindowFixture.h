@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        if (HasFailure()) TXInput::KeepScreen(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Closing the windows must not wait for a person: the scripted host answers again.
         installed_ = std::make_unique<TScopedUiHost>(host_);
         watcher_.reset();

@@ -1,6 +1,7 @@
 // The stores window ("Склад") worked with a real keyboard and mouse: a new delivery's header and
 // a line typed cell by cell, the last cell not left, and the delivery finished by F2, by
-// "Приключване", or the window closed. The line is stored with every value typed into it.
+// "Приключване" (clicked or its Alt key), or the window closed (by "Изход" clicked or its Alt
+// key). The line is stored with every value typed into it.
 
 #include "RealWindowFixture.h"
 
@@ -9,11 +10,11 @@
 
 namespace {
 
-enum class TDeliveryEnd { F2, FinishButton, CloseButton };
+enum class TDeliveryEnd { F2, FinishButton, AltOfFinish, CloseButton, AltOfClose };
 
 const char* NameOf(TDeliveryEnd end)
 {
-    const char* names[] = {"F2", "FinishButton", "CloseButton"};
+    const char* names[] = {"F2", "FinishButton", "AltOfFinish", "CloseButton", "AltOfClose"};
     return names[int(end)];
 }
 void PrintTo(TDeliveryEnd end, std::ostream* out) { *out << NameOf(end); }
@@ -64,7 +65,9 @@ TEST_P(StoresWindowTest, ADeliveryLineTypedToItsLastCellIsStoredWhole)
         switch (GetParam()) {
         case TDeliveryEnd::F2: Press(Qt::Key_F2); break;
         case TDeliveryEnd::FinishButton: Click(stores.bAdd); break;
+        case TDeliveryEnd::AltOfFinish: Press(u'П', Qt::AltModifier); break;  // "&Приключване"
         case TDeliveryEnd::CloseButton: break;
+        case TDeliveryEnd::AltOfClose: Press(u'И', Qt::AltModifier); break;  // "&Изход"
         }
         if (fStorage->isVisible()) Click(stores.bClose);
     });
@@ -77,7 +80,7 @@ TEST_P(StoresWindowTest, ADeliveryLineTypedToItsLastCellIsStoredWhole)
                        .arg(deliveries)),
               (TRows{{"P7", "Накладки", "10", "20", "к-т", "3"}}))
         << Situation();
-    if (GetParam() != TDeliveryEnd::CloseButton) {
+    if (GetParam() != TDeliveryEnd::CloseButton && GetParam() != TDeliveryEnd::AltOfClose) {
         EXPECT_TRUE(watcher_->Saw(QStringLiteral("Доставката бе приключена !"))) << Situation();
         EXPECT_EQ(Rows(QStringLiteral("SELECT supplier, finished FROM delivery WHERE id > %1").arg(deliveries)),
                   (TRows{{"Авточасти", "-1"}}))
@@ -86,7 +89,8 @@ TEST_P(StoresWindowTest, ADeliveryLineTypedToItsLastCellIsStoredWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, StoresWindowTest,
-                         ::testing::Values(TDeliveryEnd::F2, TDeliveryEnd::FinishButton, TDeliveryEnd::CloseButton),
+                         ::testing::Values(TDeliveryEnd::F2, TDeliveryEnd::FinishButton, TDeliveryEnd::AltOfFinish,
+                                           TDeliveryEnd::CloseButton, TDeliveryEnd::AltOfClose),
                          EndName);
 
 }  // namespace

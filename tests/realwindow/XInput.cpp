@@ -3,8 +3,11 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <X11/XKBlib.h>
@@ -131,6 +134,24 @@ bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qint
     return false;
 }
 
+bool TXInput::WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(5);
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Once the program has asked Qt to quit (its main window closed), no new loop runs: the
+    // events are then taken here.
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
 bool TXInput::Settle(int timeoutMs)
 {
     if (!display_) return false;
@@ -138,7 +159,7 @@ bool TXInput::Settle(int timeoutMs)
     XChangeProperty(display_, markerWindow_, markerAtom_, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&mark), 1);
     Flush();
-    return QTest::qWaitFor([&] { return seen_ >= mark; }, timeoutMs);
+    return WaitUntil([&] { return seen_ >= mark; }, timeoutMs);
 }
 
 void TXInput::MapCyrillicLetters()
@@ -248,8 +269,17 @@ void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
     XTestFakeButtonEvent(display_, number, True, CurrentTime);
     XTestFakeButtonEvent(display_, number, False, CurrentTime);
     Flush();
-    if (!QTest::qWaitFor([&] { return releases_ > before; }, 10000))
+    if (!WaitUntil([&] { return releases_ > before; }, 10000))
         problem_ = QStringLiteral("a click at %1,%2 never reached the program").arg(global.x()).arg(global.y());
+}
+
+void TXInput::KeepScreen(const QString& name)
+{
+    const QString shots = qEnvironmentVariable("REALWINDOW_SHOTS");
+    if (shots.isEmpty() || !QGuiApplication::primaryScreen()) return;
+    QString file = name;
+    file.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QLatin1Char('/') + file + QStringLiteral(".png"));
 }
 
 bool TXInput::eventFilter(QObject* watched, QEvent* event)

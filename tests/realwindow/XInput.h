@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -49,6 +50,13 @@ public:
     // Waits (at most `timeoutMs`) until Qt has handled every event the input so far caused;
     // false when that did not happen in time (the program is stuck in something).
     bool Settle(int timeoutMs = 5000);
+    // Runs an event loop of its own until `done` holds (checked every few milliseconds), at most
+    // `timeoutMs`; false when it never did. Unlike QTest::qWaitFor it lets objects deleted later
+    // go when the program's own loops would let them go, not at once.
+    static bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
+
+    // With REALWINDOW_SHOTS naming a folder, the whole screen is kept there as <name>.png.
+    static void KeepScreen(const QString& name);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // Counts the mouse releases that reach the program's windows.
