@@ -39,10 +39,10 @@ endfunction()
 # program one QApplication for its whole run (tests/support/QtTestApplication.cpp). NAME names the
 # executable (<layer>_tests by default) and prefixes its tests' names in ctest; LAUNCHER is a
 # command every one of its tests (and the listing of them) runs under, e.g. a script giving it a
-# display of its own; TIMEOUT is the seconds each test may take. Further arguments are libraries
-# it links.
+# display of its own; TIMEOUT is the seconds each test may take; LABEL a ctest label for them all
+# (ctest -L / -LE). Further arguments are libraries it links.
 function(carvantel_tests layer dir)
-  cmake_parse_arguments(PARSE_ARGV 2 suite "QT_APPLICATION" "NAME;TIMEOUT" "SUBDIRS;LAUNCHER")
+  cmake_parse_arguments(PARSE_ARGV 2 suite "QT_APPLICATION" "NAME;TIMEOUT;LABEL" "SUBDIRS;LAUNCHER")
   carvantel_glob(srcs ${CMAKE_CURRENT_SOURCE_DIR} ${dir} "${suite_SUBDIRS}" *.cpp)
   if(NOT srcs)
     return()
@@ -69,11 +69,14 @@ function(carvantel_tests layer dir)
   if(suite_TIMEOUT)
     set(limit TIMEOUT ${suite_TIMEOUT})
   endif()
+  if(suite_LABEL)
+    list(APPEND limit LABELS ${suite_LABEL})
+  endif()
   set(prefix)
   if(suite_NAME)
     set(prefix TEST_PREFIX ${suite_NAME}.)
   endif()
-  # The limit goes first: the environment's list runs on to the end.
+  # The limit and label go first: the environment's list runs on to the end.
   gtest_discover_tests(${exe} ${prefix}
     PROPERTIES ${limit} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     DISCOVERY_TIMEOUT 60)

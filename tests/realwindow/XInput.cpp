@@ -262,14 +262,24 @@ void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
 {
     if (!display_) return;
     const unsigned number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
-    // The mouse is over the spot before it is pressed, as a hand moves it there first.
-    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    Settle();
-    const long before = releases_;
-    XTestFakeButtonEvent(display_, number, True, CurrentTime);
-    XTestFakeButtonEvent(display_, number, False, CurrentTime);
-    Flush();
-    if (!WaitUntil([&] { return releases_ > before; }, 10000))
+    const auto click = [&] {
+        // The mouse is over the spot before it is pressed, as a hand moves it there first.
+        XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+        Settle();
+        XTestFakeButtonEvent(display_, number, True, CurrentTime);
+        XTestFakeButtonEvent(display_, number, False, CurrentTime);
+        Flush();
+    };
+    const long pressed = presses_, released = releases_;
+    click();
+    if (WaitUntil([&] { return releases_ > released; }, 3000)) return;
+    if (presses_ == pressed) {
+        // Neither half reached any window of the program: the window manager kept it (it does
+        // so now and then just after a window closed). A person clicks again.
+        qInfo("note: a click at %d,%d reached no window of the program; clicked again", global.x(), global.y());
+        click();
+    }
+    if (!WaitUntil([&] { return releases_ > released; }, 7000))
         problem_ = QStringLiteral("a click at %1,%2 never reached the program").arg(global.x()).arg(global.y());
 }
 
@@ -284,8 +294,11 @@ void TXInput::KeepScreen(const QString& name)
 
 bool TXInput::eventFilter(QObject* watched, QEvent* event)
 {
-    // Once per release: as the platform hands it to a window, before the widgets see it.
-    if (event->type() == QEvent::MouseButtonRelease && watched->isWindowType()) ++releases_;
+    // Once per press and release: as the platform hands it to a window, before the widgets.
+    if (watched->isWindowType()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++presses_;
+        if (event->type() == QEvent::MouseButtonRelease) ++releases_;
+    }
     return false;
 }
 

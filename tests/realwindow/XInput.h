@@ -59,7 +59,7 @@ public:
     static void KeepScreen(const QString& name);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-    // Counts the mouse releases that reach the program's windows.
+    // Counts the mouse presses and releases that reach the program's windows.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -78,5 +78,6 @@ private:
     unsigned long markerWindow_ = 0;
     long sent_ = 0;
     long seen_ = 0;
+    long presses_ = 0;
     long releases_ = 0;
 };
