@@ -36,14 +36,21 @@ endfunction()
 
 # One GoogleTest executable for the tests of one layer (tests/<dir>/*.cpp, and
 # tests/<dir>/<sub>/*.cpp for the sub-folders listed after SUBDIRS). QT_APPLICATION gives the
-# program one QApplication for its whole run (tests/support/QtTestApplication.cpp).
+# program one QApplication for its whole run (tests/support/QtTestApplication.cpp). NAME names the
+# executable (<layer>_tests by default) and prefixes its tests' names in ctest; LAUNCHER is a
+# command every one of its tests (and the listing of them) runs under, e.g. a script giving it a
+# display of its own; TIMEOUT is the seconds each test may take; LABEL a ctest label for them all
+# (ctest -L / -LE). Further arguments are libraries it links.
 function(carvantel_tests layer dir)
-  cmake_parse_arguments(PARSE_ARGV 2 suite "QT_APPLICATION" "" "SUBDIRS")
+  cmake_parse_arguments(PARSE_ARGV 2 suite "QT_APPLICATION" "NAME;TIMEOUT;LABEL" "SUBDIRS;LAUNCHER")
   carvantel_glob(srcs ${CMAKE_CURRENT_SOURCE_DIR} ${dir} "${suite_SUBDIRS}" *.cpp)
   if(NOT srcs)
     return()
   endif()
   set(exe ${layer}_tests)
+  if(suite_NAME)
+    set(exe ${suite_NAME})
+  endif()
   if(suite_QT_APPLICATION)
     list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/support/QtTestApplication.cpp)
   endif()
@@ -54,7 +61,23 @@ function(carvantel_tests layer dir)
     CARVANTEL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     CARVANTEL_BINARY_DIR="${CMAKE_BINARY_DIR}"
     CARVANTEL_TEST_PROGRAM="${exe}")
-  gtest_discover_tests(${exe}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+  if(suite_LAUNCHER)
+    # GoogleTest's discovery runs the tests, and lists them, under the target's emulator.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${suite_LAUNCHER}")
+  endif()
+  set(limit)
+  if(suite_TIMEOUT)
+    set(limit TIMEOUT ${suite_TIMEOUT})
+  endif()
+  if(suite_LABEL)
+    list(APPEND limit LABELS ${suite_LABEL})
+  endif()
+  set(prefix)
+  if(suite_NAME)
+    set(prefix TEST_PREFIX ${suite_NAME}.)
+  endif()
+  # The limit and label go first: the environment's list runs on to the end.
+  gtest_discover_tests(${exe} ${prefix}
+    PROPERTIES ${limit} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -203,6 +203,10 @@ protected:
         Start();
     }
 
+    // From here on what waits for a person waits for real: Qt's own modal loops and message
+    // boxes, answered on the screen (the real-window suite).
+    void UseQtHost() { installed_.reset(); }
+
     QString Path(const char* name) const { return dir_.path() + QLatin1Char('/') + QString::fromUtf8(name); }
 
     // Shows the login dialog, types the name and password and presses "&Старт".

@@ -42,7 +42,7 @@ protected:
     {
         ProgramTest::SetUp();
         ASSERT_EQ(Login(kAdmin, QString()), mrOk);
-        Seed("stock_lots.sql");
+        for (const char* seed : Seeds()) Seed(seed);
         Restart();
         ASSERT_EQ(Login(kAdmin, QString()), mrOk);
         Tick(fSetings->cbChangeSaleData, true);
@@ -54,6 +54,9 @@ protected:
         if (fCarVantel) fCarVantel->Hide();
         ProgramTest::TearDown();
     }
+
+    // The fixtures the shop is seeded from, in order.
+    virtual std::vector<const char*> Seeds() const { return {"stock_lots.sql"}; }
 
     // No orders, none shown.
     void ClearOrders()

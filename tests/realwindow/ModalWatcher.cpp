@@ -1,0 +1,179 @@
+#include "ModalWatcher.h"
+
+#include "XInput.h"
+#include "platform/toolkit/gui/Form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// How long a modal window may wait to be made active, or to close after its answer, and how
+// long one nobody answers is left up before it is closed by force.
+constexpr int kActivation = 5000;
+constexpr int kClosing = 8000;
+constexpr int kUnanswered = 3000;
+constexpr int kFocusing = 1000;
+
+}  // namespace
+
+TModalWatcher::TModalWatcher()
+{
+    connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    timer_.start(20);
+    qApp->installEventFilter(this);
+}
+
+bool TModalWatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    // A window hidden is done with, though it may show again at once with another question
+    // (the program's own message box is one form): each showing is answered anew.
+    if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        answered_.erase(std::remove(answered_.begin(), answered_.end(), static_cast<QWidget*>(watched)), answered_.end());
+        if (current_ == watched) current_ = nullptr;
+    }
+    if (!qEnvironmentVariableIsSet("REALWINDOW_TRACE")) return false;
+    // Traced: where the mouse's presses and releases go.
+    if (watched->isWidgetType() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick))
+        qInfo("mouse: %s %s (%s)", type == QEvent::MouseButtonPress ? "press" : type == QEvent::MouseButtonRelease ? "release" : "double",
+              qPrintable(watched->objectName()), watched->metaObject()->className());
+    return false;
+}
+
+TModalWatcher::~TModalWatcher() = default;
+
+void TModalWatcher::AnswerByKey(const QString& part, int key, Qt::KeyboardModifiers modifiers, int times)
+{
+    OnModal(part, [key, modifiers](QWidget*) { TXInput::Instance().Key(key, modifiers); }, times);
+}
+
+void TModalWatcher::AnswerByButton(const QString& part, QMessageBox::StandardButton button, int times)
+{
+    OnModal(
+        part,
+        [this, button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QAbstractButton* target = box ? box->button(button) : nullptr;
+            if (target && target->isVisible()) TXInput::Instance().Click(target);
+            else Note(QStringLiteral("(no such button on it)"));
+        },
+        times);
+}
+
+void TModalWatcher::AnswerByClick(const QString& part, const QString& controlName, int times)
+{
+    rules_.push_back({part,
+                      [this, controlName](QWidget* modal) {
+                          auto* control = modal->findChild<QWidget*>(controlName);
+                          if (control && control->isVisible()) TXInput::Instance().Click(control);
+                          else Note(QStringLiteral("(no %1 on it)").arg(controlName));
+                      },
+                      times, false});
+}
+
+void TModalWatcher::OnModal(const QString& part, TAct act, int times)
+{
+    rules_.push_back({part, std::move(act), times});
+}
+
+void TModalWatcher::Note(const QString& line)
+{
+    seen_ << line;
+    // With REALWINDOW_TRACE set, each line as it happens, to follow a test that hangs.
+    if (qEnvironmentVariableIsSet("REALWINDOW_TRACE")) qInfo("modal: %s", qPrintable(line));
+}
+
+bool TModalWatcher::Saw(const QString& part) const
+{
+    for (const QString& line : seen_)
+        if (line.contains(part)) return true;
+    return false;
+}
+
+bool TModalWatcher::NoneUp()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return !modal || !modal->isVisible();
+}
+
+QString TModalWatcher::Describe(QWidget* modal)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) return QStringLiteral("box: ") + box->text().simplified();
+    // A form's message is in its labels (the program's own message box is a form).
+    QStringList labels;
+    for (const QLabel* label : modal->findChildren<QLabel*>())
+        if (label->isVisible() && !label->text().isEmpty()) labels << label->text().simplified();
+    const QString text = labels.join(QLatin1Char(' '));
+    return modal->objectName() + QStringLiteral(": ") + modal->windowTitle().trimmed() +
+           (text.isEmpty() ? QString() : QStringLiteral(": ") + (text.size() > 160 ? text.left(160) + QStringLiteral("…") : text));
+}
+
+void TModalWatcher::Force(QWidget* modal, const QString& why)
+{
+    ++forced_;
+    Note(QStringLiteral("(%1, closed by force)").arg(why));
+    TXInput::KeepScreen(QStringLiteral("forced-%1").arg(forced_));
+    if (auto* form = dynamic_cast<TForm*>(modal)) form->SetModalResult(mrCancel);
+    else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    else modal->close();
+}
+
+void TModalWatcher::Tick()
+{
+    answered_.erase(std::remove(answered_.begin(), answered_.end(), nullptr), answered_.end());
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) {
+        current_ = nullptr;
+        return;
+    }
+    // A form being worked by its act is the act's business; the boxes it opens are not.
+    if (std::find(acting_.begin(), acting_.end(), modal) != acting_.end()) return;
+    const auto isAnswered = [&] {
+        return std::any_of(answered_.begin(), answered_.end(), [&](const QPointer<QWidget>& done) { return done == modal; });
+    };
+    if (modal != current_) {
+        current_ = modal;
+        since_.start();
+        if (!isAnswered()) Note(Describe(modal));
+    }
+    if (isAnswered()) {
+        if (since_.elapsed() > kClosing) Force(modal, QStringLiteral("still up after its answer"));
+        return;
+    }
+    // Keys go where the focus is: the window must be the active one, and the focus in it (a
+    // window with nothing to focus gets a second first).
+    const QWidget* focus = QApplication::focusWidget();
+    const bool focused = focus && (focus == modal || modal->isAncestorOf(focus));
+    const bool ready = QApplication::activeWindow() == modal && (focused || since_.elapsed() >= kFocusing);
+    const bool onScreen = modal->windowHandle() && modal->windowHandle()->isExposed();
+    const QString described = Describe(modal) + QLatin1Char(' ') + modal->objectName();
+    for (TRule& rule : rules_) {
+        if (rule.Times == 0 || !described.contains(rule.Part)) continue;
+        if (rule.NeedsFocus ? !ready : !onScreen) break;
+        if (!ready) Note(QStringLiteral("(clicked though not the active window)"));
+        if (rule.Times > 0) --rule.Times;
+        answered_.push_back(modal);
+        acting_.push_back(modal);
+        // The act runs from a timer of its own: Qt never fires a timer again while its own
+        // handler runs, and the boxes the act opens need this one.
+        QTimer::singleShot(0, this, [this, act = rule.Act, modal, guarded = QPointer<QWidget>(modal)] {
+            if (guarded) act(guarded);
+            acting_.erase(std::find(acting_.begin(), acting_.end(), modal));
+            if (current_ == modal) since_.start();
+        });
+        return;
+    }
+    if (!ready && since_.elapsed() > kActivation)
+        Force(modal, QStringLiteral("never made active; the active window was %1")
+                         .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none")));
+    else if (ready && since_.elapsed() > kUnanswered)
+        Force(modal, QStringLiteral("nobody answered it"));
+}

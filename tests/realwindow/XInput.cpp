@@ -1,0 +1,315 @@
+#include "XInput.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <xcb/xproto.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// The keys the tests press by name, with their X keysyms.
+const std::map<int, unsigned long> kNamedKeys = {
+    {Qt::Key_Return, XK_Return},  {Qt::Key_Enter, XK_KP_Enter}, {Qt::Key_Escape, XK_Escape},
+    {Qt::Key_Tab, XK_Tab},        {Qt::Key_Backtab, XK_Tab},    {Qt::Key_Backspace, XK_BackSpace},
+    {Qt::Key_Insert, XK_Insert},  {Qt::Key_Delete, XK_Delete},  {Qt::Key_Home, XK_Home},
+    {Qt::Key_End, XK_End},        {Qt::Key_Left, XK_Left},      {Qt::Key_Right, XK_Right},
+    {Qt::Key_Up, XK_Up},          {Qt::Key_Down, XK_Down},      {Qt::Key_PageUp, XK_Prior},
+    {Qt::Key_PageDown, XK_Next},  {Qt::Key_Space, XK_space},    {Qt::Key_F1, XK_F1},
+    {Qt::Key_F2, XK_F2},          {Qt::Key_F3, XK_F3},          {Qt::Key_F4, XK_F4},
+    {Qt::Key_F5, XK_F5},          {Qt::Key_F6, XK_F6},          {Qt::Key_F7, XK_F7},
+    {Qt::Key_F8, XK_F8},          {Qt::Key_F9, XK_F9},          {Qt::Key_F10, XK_F10},
+    {Qt::Key_F11, XK_F11},        {Qt::Key_F12, XK_F12},
+};
+
+// The Cyrillic letters in the order of X's own keysyms for them (Cyrillic_yu 0x6c0 ... the
+// capitals 0x20 above), the names xdotool and xmodmap know them by.
+const char16_t kCyrillicKeysymOrder[] = u"юабцдефгхийклмнопярстужвьызшэщчъ";
+// Letters with no keysym of that range, small and capital on Unicode keysyms.
+const char16_t kCyrillicOther[] = u"ѝё";
+
+unsigned long KeysymOf(QChar ch)
+{
+    const char16_t code = ch.unicode();
+    if (code == u'\n' || code == u'\r') return XK_Return;
+    if (code == u'\t') return XK_Tab;
+    if (code < 0x100) return code;  // Latin-1 keysyms are the characters' own codes
+    const std::u16string_view order(kCyrillicKeysymOrder);
+    if (const size_t at = order.find(char16_t(ch.toLower().unicode())); at != std::u16string_view::npos)
+        return (ch.isUpper() ? 0x6e0 : 0x6c0) + at;
+    return 0x01000000UL | code;
+}
+
+}  // namespace
+
+TXInput& TXInput::Instance()
+{
+    static TXInput* input = [] {
+        auto* created = new TXInput;
+        created->Open();
+        return created;
+    }();
+    return *input;
+}
+
+TXInput::TXInput() = default;
+
+TXInput::~TXInput()
+{
+    if (display_) XCloseDisplay(display_);
+}
+
+void TXInput::Open()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        problem_ = QStringLiteral("Qt runs on the platform \"%1\", not xcb: start the suite through "
+                                  "tests/realwindow/on_own_display.sh")
+                       .arg(QGuiApplication::platformName());
+        return;
+    }
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        problem_ = QStringLiteral("cannot open the X display \"%1\"").arg(qEnvironmentVariable("DISPLAY"));
+        return;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        problem_ = QStringLiteral("the X server has no XTEST extension");
+        return;
+    }
+    // The window manager sets this on the root window once it manages windows.
+    const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool managed = QTest::qWaitFor(
+        [&] {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                                                  XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                               count == 1;
+            if (data) XFree(data);
+            return found;
+        },
+        10000);
+    if (!managed) {
+        problem_ = QStringLiteral("no window manager came up on the display within 10 s");
+        return;
+    }
+
+    marker_ = std::make_unique<QWindow>();
+    marker_->setObjectName(QStringLiteral("XInputSettleMarker"));
+    markerWindow_ = marker_->winId();
+    markerAtom_ = XInternAtom(display_, "_CARVANTEL_SETTLE", False);
+    QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
+    qApp->installEventFilter(this);
+    MapCyrillicLetters();
+    if (!Settle()) problem_ = QStringLiteral("Qt does not see changes on its own window");
+    ready_ = problem_.isEmpty();
+}
+
+bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->window == markerWindow_ && change->atom == markerAtom_) ++seen_;
+    return false;
+}
+
+bool TXInput::WaitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(5);
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Once the program has asked Qt to quit (its main window closed), no new loop runs: the
+    // events are then taken here.
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+bool TXInput::Settle(int timeoutMs)
+{
+    if (!display_) return false;
+    const long mark = ++sent_;
+    XChangeProperty(display_, markerWindow_, markerAtom_, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&mark), 1);
+    Flush();
+    return WaitUntil([&] { return seen_ >= mark; }, timeoutMs);
+}
+
+void TXInput::MapCyrillicLetters()
+{
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display_, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display_, low, high - low + 1, &perCode);
+    // Keys with nothing on them, then the multimedia keys (XF86...), which no test presses.
+    std::vector<int> spare, media;
+    for (int code = high; code > low; --code) {
+        bool empty = true, multimedia = false;
+        for (int i = 0; i < perCode; ++i) {
+            const KeySym sym = map[(code - low) * perCode + i];
+            if (sym == NoSymbol) continue;
+            empty = false;
+            if ((sym & 0xffff0000UL) == 0x10080000UL) multimedia = true;
+        }
+        if (empty) spare.push_back(code);
+        else if (multimedia) media.push_back(code);
+    }
+    XFree(map);
+    spare.insert(spare.end(), media.begin(), media.end());
+    size_t next = 0;
+    std::u16string letters(kCyrillicKeysymOrder);
+    letters += kCyrillicOther;
+    for (char16_t letter : letters) {
+        if (next >= spare.size()) {
+            problem_ = QStringLiteral("the keyboard map has no free keys left for Cyrillic letters");
+            return;
+        }
+        const QChar small(letter);
+        KeySym pair[2] = {KeysymOf(small), KeysymOf(small.toUpper())};
+        XChangeKeyboardMapping(display_, spare[next++], 2, pair, 1);
+    }
+    Flush();
+}
+
+unsigned TXInput::KeyCodeOf(unsigned long keysym, bool& shifted)
+{
+    shifted = false;
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (code == 0) return 0;
+    shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym && XkbKeycodeToKeysym(display_, code, 0, 1) == keysym;
+    return code;
+}
+
+void TXInput::Press(unsigned keycode, bool down)
+{
+    XTestFakeKeyEvent(display_, keycode, down ? True : False, CurrentTime);
+}
+
+void TXInput::Flush()
+{
+    XSync(display_, False);
+}
+
+void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (!display_) return;
+    unsigned long keysym = 0;
+    if (const auto named = kNamedKeys.find(qtKey); named != kNamedKeys.end()) keysym = named->second;
+    else keysym = KeysymOf(QChar(char16_t(qtKey)).toLower());
+    bool shifted = false;
+    const unsigned code = KeyCodeOf(keysym, shifted);
+    if (code == 0) {
+        problem_ = QStringLiteral("no key gives the keysym 0x%1").arg(keysym, 0, 16);
+        return;
+    }
+    if (qtKey == Qt::Key_Backtab) modifiers |= Qt::ShiftModifier;
+    std::vector<unsigned> held;
+    if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
+    if (modifiers & Qt::AltModifier) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
+    if ((modifiers & Qt::ShiftModifier) || shifted) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
+    for (unsigned modifier : held) Press(modifier, true);
+    Press(code, true);
+    Press(code, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, false);
+    Flush();
+}
+
+void TXInput::Type(const QString& text)
+{
+    for (QChar ch : text) {
+        bool shifted = false;
+        const unsigned code = KeyCodeOf(KeysymOf(ch), shifted);
+        if (code == 0) {
+            problem_ = QStringLiteral("no key types '%1'").arg(ch);
+            return;
+        }
+        const unsigned shift = XKeysymToKeycode(display_, XK_Shift_L);
+        if (shifted) Press(shift, true);
+        Press(code, true);
+        Press(code, false);
+        if (shifted) Press(shift, false);
+    }
+    Flush();
+}
+
+void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
+{
+    if (!display_) return;
+    const unsigned number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    const auto click = [&] {
+        // The mouse is over the spot before it is pressed, as a hand moves it there first.
+        XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+        Settle();
+        XTestFakeButtonEvent(display_, number, True, CurrentTime);
+        XTestFakeButtonEvent(display_, number, False, CurrentTime);
+        Flush();
+    };
+    const long pressed = presses_, released = releases_;
+    click();
+    if (WaitUntil([&] { return releases_ > released; }, 3000)) return;
+    if (presses_ == pressed) {
+        // Neither half reached any window of the program: the window manager kept it (it does
+        // so now and then just after a window closed). A person clicks again.
+        qInfo("note: a click at %d,%d reached no window of the program; clicked again", global.x(), global.y());
+        click();
+    }
+    if (!WaitUntil([&] { return releases_ > released; }, 7000))
+        problem_ = QStringLiteral("a click at %1,%2 never reached the program").arg(global.x()).arg(global.y());
+}
+
+void TXInput::KeepScreen(const QString& name)
+{
+    const QString shots = qEnvironmentVariable("REALWINDOW_SHOTS");
+    if (shots.isEmpty() || !QGuiApplication::primaryScreen()) return;
+    QString file = name;
+    file.replace(QLatin1Char('/'), QLatin1Char('_'));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QLatin1Char('/') + file + QStringLiteral(".png"));
+}
+
+bool TXInput::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once per press and release: as the platform hands it to a window, before the widgets.
+    if (watched->isWindowType()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++presses_;
+        if (event->type() == QEvent::MouseButtonRelease) ++releases_;
+    }
+    return false;
+}
+
+void TXInput::Click(QWidget* widget, QPoint at, Qt::MouseButton button)
+{
+    if (!widget) return;
+    ClickAt(widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at), button);
+}
+
+void TXInput::DoubleClick(QWidget* widget, QPoint at)
+{
+    Click(widget, at);
+    Click(widget, at);
+}
