@@ -544,6 +544,8 @@ void TfEmployee::DBGrid3ColExit(QObject*)
             paid->SetAsFloat(payment);
         }
     }
+    // A new row not typed into yet stays: the refresh would drop it on a move between its cells.
+    if (payments->State() == dsInsert && !payments->Modified()) return;
     const TControlsOff paymentsOff(payments);
     payments->Refresh();
 }

@@ -31,19 +31,20 @@ TEST_P(ListWindowsTest, ACellTypedIsStoredWhenTheListIsClosed)
         if (!list) return ADD_FAILURE() << c.form << " is no list window";
         ClickCell(list->DBGrid1, c.field, 0);
         Type(QStringLiteral("Тест"));
+        // The list's own loop ends once this handler returns: whether it closed is seen after.
         if (c.closeBox) Press(Qt::Key_F4, Qt::AltModifier);
         else Click(list->bCancel);
-        // The close box's message comes from the window manager, after the key.
-        if (!TXInput::WaitUntil([list] { return !list->isVisible(); }, 5000)) {
-            TXInput::KeepScreen(QStringLiteral("still-open-") + QString::fromLatin1(c.name));
-            ADD_FAILURE() << "the list is still open: " << Situation();
-        }
     });
     // "Данни" and the list by their underlined letters.
     Press(u'Д', Qt::AltModifier);
     Press(c.menuLetter.unicode());
 
     ExpectAlive();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String(c.form)) {
+            EXPECT_FALSE(window->isVisible()) << "the list is still open: " << Situation();
+        }
+    }
     EXPECT_TRUE(watcher_->Saw(QString::fromLatin1(c.form))) << Situation();
     EXPECT_EQ(Rows(QString::fromLatin1(c.stored)), (TRows{{"Тест"}})) << Situation();
 }

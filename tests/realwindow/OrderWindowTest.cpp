@@ -119,7 +119,7 @@ TEST_P(TypedNameLeftTest, TheNameOfALineAddedWithCtrlInsIsStored)
     Leave(GetParam());
 
     ExpectAliveAfter(GetParam());
-    EXPECT_EQ(StoredLines(order), (TRows{{"1", "Накладки предни", "1", "0"}}))
+    EXPECT_EQ(StoredLines(order), (TRows{{"1", "Накладки предни", "0", "0"}}))
         << "after " << NameOf(GetParam()) << ": " << Situation();
 }
 

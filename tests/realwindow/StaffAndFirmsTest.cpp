@@ -93,17 +93,15 @@ TEST_F(FirmsWindowTest, AFirmTypedIntoANewRowAndChosenWithEnterIsStoredAndCurren
             ClickCell(firms, field);
             Type(text);
         }
+        // The window's own loop ends once this handler returns: whether Enter chose is seen after.
         Press(Qt::Key_Return);
-        if (fFirmSet->isVisible()) {
-            ADD_FAILURE() << "Enter did not choose the firm: " << Situation();
-            Click(fFirmSet->bCancel);
-        }
     });
     // "Данни" → "Фирми" by their underlined letters.
     Press(u'Д', Qt::AltModifier);
     Press(u'Ф');
 
     ExpectAlive();
+    EXPECT_FALSE(fFirmSet->isVisible()) << "Enter did not choose the firm: " << Situation();
     EXPECT_TRUE(watcher_->Saw(QStringLiteral("fFirmSet"))) << Situation();
     const TRows stored = Rows(QStringLiteral("SELECT id, mol, printf('%g', DDS) FROM myfirm WHERE myfirm_name = 'Нова Фирма ООД'"));
     ASSERT_EQ(stored.size(), 1u) << Situation();

@@ -34,6 +34,8 @@ protected:
         if (stores.cbUpDelivery->isChecked()) Click(stores.cbUpDelivery);  // sale prices typed, not worked out
         Click(stores.dbeSupplier);
         Type(QStringLiteral("Авточасти"));
+        Click(stores.dbeDeliveryDate);  // paid, so dated
+        Type(QStringLiteral("12.12.2026"));
         Click(stores.DBGrid1);
         Press(Qt::Key_Insert, Qt::ControlModifier);
         ASSERT_EQ(DM->tblDeliveryDetail->State(), dsInsert) << Situation();

@@ -162,7 +162,13 @@ void TApplication::Terminate()
     if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages()
+{
+    // The screen catches up; a key or a click waiting meanwhile is the person's next action and
+    // waits for this one to end. Handled here, a click's release would reach its button before
+    // the press being handled (a focus move's work runs inside the press), and the click is lost.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 void TApplication::HandleException(const std::exception& error)
 {

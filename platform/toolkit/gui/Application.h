@@ -57,7 +57,7 @@ public:
     // Asks the message loop to end; running modal windows close as by their close box.
     void Terminate();
     bool Terminated() const { return terminated_; }
-    // Handles the events that are waiting, then returns.
+    // Handles the events that are waiting (keys and clicks wait their turn), then returns.
     static void ProcessMessages();
 
     // OnException when set; otherwise the error's text in an error box through the UI host.
