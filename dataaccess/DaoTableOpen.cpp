@@ -281,6 +281,8 @@ void TDaoTable::ReadAfterRollback()
 
 void TDaoTable::InternalOpen()
 {
+    // The statements of one opening share one lock of the file rather than each taking its own.
+    const dao::SharedRead read(ConnectedDatabase());
     OpenDaoRecordset();
     try {
         if (Name().isEmpty())

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
@@ -535,6 +536,129 @@ private:
     size_t next_ = 0;
 };
 
+// A pattern of 0 and # with at most one point and nothing else ("0.00", "#0.0", "0"), as
+// FormatWithPattern counts it.
+struct PlainPattern {
+    int intMin = 0, decimals = 0, fracMin = 0;
+    bool point = false;
+};
+
+std::optional<PlainPattern> PlainPatternOf(const char* pattern, int bytes)
+{
+    PlainPattern p;
+    bool digit = false;
+    for (int i = 0; i < bytes; ++i) {
+        const char c = pattern[i];
+        if (c == '.') {
+            if (p.point)
+                return std::nullopt;
+            p.point = true;
+        } else if (c == '0' || c == '#') {
+            digit = true;
+            if (p.point) {
+                ++p.decimals;
+                if (c == '0')
+                    p.fracMin = p.decimals;
+            } else if (c == '0') {
+                ++p.intMin;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit)
+        return std::nullopt;
+    return p;
+}
+
+// Below this no number lies halfway between two of 15 significant digits (such a half would need
+// a power of five the binary number cannot hold), so any correct rounding to 15 digits gives the
+// digits RoundedParts reads.
+constexpr double kPlainLimit = 1e14;
+
+// FormatWithPattern of a plain pattern into `out` without Qt's strings, for |value| under
+// kPlainLimit; the text's length. Every step is RoundedParts' and FormatWithPattern's own.
+int FormatPlain(double value, const PlainPattern& p, char* out, int room)
+{
+    char e[32];
+    const auto done = std::to_chars(e, e + sizeof e, std::fabs(value), std::chars_format::scientific, 14);
+    if (done.ec != std::errc())
+        return -1;
+    *done.ptr = '\0';
+    // d.dddddddddddddde+XX
+    char digits[64];
+    int count = 0;
+    digits[count++] = e[0];
+    for (int i = 2; i < 16; ++i)
+        digits[count++] = e[i];
+    int pointPos = std::atoi(e + 17) + 1;
+    if (value == 0)
+        pointPos = 1;
+    const int keep = pointPos + p.decimals;
+    if (keep < 0) {
+        count = 0;
+    } else if (keep < count) {
+        const bool up = digits[keep] >= '5';
+        count = keep;
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits[i] == '9') {
+                    digits[i] = '0';
+                } else {
+                    ++digits[i];
+                    break;
+                }
+            }
+            if (i < 0) {
+                std::memmove(digits + 1, digits, size_t(count));
+                digits[0] = '1';
+                ++count;
+                ++pointPos;
+            }
+        }
+    }
+    if (pointPos <= 0) {
+        const int zeros = -pointPos;
+        if (count + zeros > int(sizeof digits))
+            return -1;
+        std::memmove(digits + zeros, digits, size_t(count));
+        std::memset(digits, '0', size_t(zeros));
+        count += zeros;
+        pointPos = 0;
+    }
+    if (pointPos + p.decimals > int(sizeof digits))
+        return -1;
+    while (count < pointPos + p.decimals)
+        digits[count++] = '0';
+    int lead = 0;
+    while (lead < pointPos && digits[lead] == '0')
+        ++lead;
+    const char* intPart = digits + lead;
+    const int intSize = pointPos - lead;
+    const char* fracPart = digits + pointPos;
+    int fracSize = p.decimals;
+    const bool isZero = intSize == 0 && std::all_of(fracPart, fracPart + fracSize, [](char d) { return d == '0'; });
+    while (fracSize > p.fracMin && fracPart[fracSize - 1] == '0')
+        --fracSize;
+    const int pad = std::max(0, p.intMin - intSize);
+    if (2 + pad + intSize + fracSize > room)
+        return -1;
+    int n = 0;
+    if (value < 0 && !isZero)
+        out[n++] = '-';
+    for (int i = 0; i < pad; ++i)
+        out[n++] = '0';
+    std::memcpy(out + n, intPart, size_t(intSize));
+    n += intSize;
+    if (p.point) {
+        out[n++] = '.';
+        std::memcpy(out + n, fracPart, size_t(fracSize));
+        n += fracSize;
+    }
+    return n;
+}
+
 // A number formatted without dates, from the recent results when it was formatted just now.
 bool FormatRecentNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* format)
 {
@@ -544,6 +668,17 @@ bool FormatRecentNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_valu
     const double number = type == SQLITE_FLOAT ? sqlite3_value_double(value) : double(sqlite3_value_int64(value));
     const char* pattern = reinterpret_cast<const char*>(sqlite3_value_text(format));
     const int bytes = sqlite3_value_bytes(format);
+    // The money patterns of the saved queries, on every row: written straight from the digits.
+    if (std::fabs(number) < kPlainLimit) {
+        if (const auto plain = PlainPatternOf(pattern, bytes)) {
+            char text[128];
+            const int size = FormatPlain(number, *plain, text, int(sizeof text));
+            if (size >= 0) {
+                sqlite3_result_text(ctx, text, size, SQLITE_TRANSIENT);
+                return true;
+            }
+        }
+    }
     thread_local RecentFormats recent;
     if (const QByteArray* text = recent.Find(number, pattern, bytes)) {
         sqlite3_result_text(ctx, text->constData(), int(text->size()), SQLITE_TRANSIENT);
