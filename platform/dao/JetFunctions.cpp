@@ -591,7 +591,11 @@ int FormatPlain(double value, const PlainPattern& p, char* out, int room)
     digits[count++] = e[0];
     for (int i = 2; i < 16; ++i)
         digits[count++] = e[i];
-    int pointPos = std::atoi(e + 17) + 1;
+    // The exponent: a sign and two or three digits.
+    int exponent = 0;
+    for (const char* x = e + 18; *x; ++x)
+        exponent = exponent * 10 + (*x - '0');
+    int pointPos = (e[17] == '-' ? -exponent : exponent) + 1;
     if (value == 0)
         pointPos = 1;
     const int keep = pointPos + p.decimals;
@@ -659,6 +663,15 @@ int FormatPlain(double value, const PlainPattern& p, char* out, int room)
     return n;
 }
 
+// A number written by FormatPlain; size -1 while the slot holds none.
+struct PlainText {
+    double value = 0;
+    int patternSize = 0;
+    char pattern[16];
+    int size = -1;
+    char text[64];
+};
+
 // A number formatted without dates, from the recent results when it was formatted just now.
 bool FormatRecentNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* format)
 {
@@ -668,13 +681,26 @@ bool FormatRecentNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_valu
     const double number = type == SQLITE_FLOAT ? sqlite3_value_double(value) : double(sqlite3_value_int64(value));
     const char* pattern = reinterpret_cast<const char*>(sqlite3_value_text(format));
     const int bytes = sqlite3_value_bytes(format);
-    // The money patterns of the saved queries, on every row: written straight from the digits.
-    if (std::fabs(number) < kPlainLimit) {
+    // The money patterns of the saved queries, on every row: written straight from the digits,
+    // or taken from the last few when a row formats the same sum again.
+    if (std::fabs(number) < kPlainLimit && bytes < int(sizeof(PlainText::pattern))) {
+        thread_local std::array<PlainText, 4> last;
+        thread_local size_t next = 0;
+        for (const PlainText& t : last)
+            if (t.size >= 0 && t.patternSize == bytes && std::memcmp(&t.value, &number, sizeof number) == 0
+                && std::memcmp(t.pattern, pattern, size_t(bytes)) == 0) {
+                sqlite3_result_text(ctx, t.text, t.size, SQLITE_TRANSIENT);
+                return true;
+            }
         if (const auto plain = PlainPatternOf(pattern, bytes)) {
-            char text[128];
-            const int size = FormatPlain(number, *plain, text, int(sizeof text));
-            if (size >= 0) {
-                sqlite3_result_text(ctx, text, size, SQLITE_TRANSIENT);
+            PlainText& t = last[next];
+            t.size = FormatPlain(number, *plain, t.text, int(sizeof t.text));
+            if (t.size >= 0) {
+                next = (next + 1) % last.size();
+                t.value = number;
+                t.patternSize = bytes;
+                std::memcpy(t.pattern, pattern, size_t(bytes));
+                sqlite3_result_text(ctx, t.text, t.size, SQLITE_TRANSIENT);
                 return true;
             }
         }
