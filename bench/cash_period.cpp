@@ -185,7 +185,7 @@ void BM_SavedTotalsTranslatedVersusHandWritten(benchmark::State& state, bool mon
     auto store = dao::Store::Open({path, false, true, QString::fromLatin1(shopschema::kDatabasePassword)});
     // The program's way: the translation the store keeps, run by the statement it keeps for it.
     const auto translated = [&](const char* query) {
-        const QString& sql = store->Translation(*store->FindQuery(QString::fromLatin1(query))).sql;
+        const QString sql = store->Translation(*store->FindQuery(QString::fromLatin1(query)))->sql;
         return store->Cached(sql).Get();
     };
     bench::Sqlite hand(path);
@@ -202,13 +202,13 @@ void BM_SavedTotalsTranslatedVersusHandWritten(benchmark::State& state, bool mon
     if (!month) {
         for (const char* query : {"QCasheSaleTotal", "QCasheDeliveryTotal"})
             bench::PrintPlan(store->Db(), QString::fromLatin1(query),
-                             store->Translation(*store->FindQuery(QString::fromLatin1(query))).sql);
+                             store->Translation(*store->FindQuery(QString::fromLatin1(query)))->sql);
         for (const char* sql : {kSaleTotalByHand, kDeliveryTotalByHand})
             bench::PrintPlan(hand.Db(), QStringLiteral("by hand"), QString::fromLatin1(sql));
     }
     // For comparison, both prepared anew for each run (the translated text is much the longer).
-    const QString saleSql = store->Translation(*store->FindQuery(QStringLiteral("QCasheSaleTotal"))).sql;
-    const QString deliverySql = store->Translation(*store->FindQuery(QStringLiteral("QCasheDeliveryTotal"))).sql;
+    const QString saleSql = store->Translation(*store->FindQuery(QStringLiteral("QCasheSaleTotal")))->sql;
+    const QString deliverySql = store->Translation(*store->FindQuery(QStringLiteral("QCasheDeliveryTotal")))->sql;
     const auto translatedAnew = [&] {
         return RunAnew(store->Db(), saleSql.toUtf8().constData(), from, to) +
                RunAnew(store->Db(), deliverySql.toUtf8().constData(), from, to);

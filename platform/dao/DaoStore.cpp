@@ -1114,7 +1114,7 @@ void Store::Run(const QString& sql)
     s.Reset();
 }
 
-const jet::Statement& Store::Translation(const QString& jetText)
+std::shared_ptr<const jet::Statement> Store::Translation(const QString& jetText)
 {
     if (translationsGeneration_ != generation_ || translations_.size() > 256) {
         translations_.clear();
@@ -1122,7 +1122,7 @@ const jet::Statement& Store::Translation(const QString& jetText)
     }
     auto it = translations_.find(jetText);
     if (it == translations_.end())
-        it = translations_.emplace(jetText, jet::Translate(jetText, *this)).first;
+        it = translations_.emplace(jetText, std::make_shared<const jet::Statement>(jet::Translate(jetText, *this))).first;
     return it->second;
 }
 

@@ -153,8 +153,9 @@ public:
     SqlStatement& Cached(const QString& sql);
     // Runs a statement without values through the cache.
     void Run(const QString& sql);
-    // The Jet text translated for this catalogue; kept until the catalogue is read again.
-    const jet::Statement& Translation(const QString& jetText);
+    // The Jet text translated for this catalogue; kept until the catalogue is read again, and
+    // shared with those who hold it, so that holding it costs no copy.
+    std::shared_ptr<const jet::Statement> Translation(const QString& jetText);
     // An empty temporary table with these column definitions, made or kept from an earlier copy;
     // GiveBackTempTable empties it and keeps it for the next copy of the same columns.
     QString TakeTempTable(const QString& columnsSql);
@@ -227,7 +228,7 @@ private:
     quint64 generation_ = 0;
     QString catalogVersion_;
     qint64 dataVersion_ = -1;
-    std::unordered_map<QString, jet::Statement> translations_;
+    std::unordered_map<QString, std::shared_ptr<const jet::Statement>> translations_;
     quint64 translationsGeneration_ = 0;
     std::multimap<QString, QString> freeTempTables_;  // column definitions -> name
     std::unordered_set<QString> largeCopies_;
