@@ -140,8 +140,9 @@ const char* const kRowsByHand[] = {
     "cashbox_num = ?1",
 };
 
-// Runs `stmt` for box 1 and the period; the sum of the last column of every row.
-double Run(sqlite3_stmt* stmt, double from, double to)
+// Runs `stmt` for box 1 and the period; the sum of the last column of every row. Kept out of
+// line, as are the two sides' runs below, so that a profiler tells the sides apart.
+[[gnu::noinline]] double Run(sqlite3_stmt* stmt, double from, double to)
 {
     sqlite3_reset(stmt);
     sqlite3_bind_double(stmt, 1, 1);
@@ -189,10 +190,10 @@ void BM_SavedTotalsTranslatedVersusHandWritten(benchmark::State& state, bool mon
         return store->Cached(sql).Get();
     };
     bench::Sqlite hand(path);
-    const auto translatedTotals = [&] {
+    const auto translatedTotals = [&] [[gnu::noinline]] {
         return Run(translated("QCasheSaleTotal"), from, to) + Run(translated("QCasheDeliveryTotal"), from, to);
     };
-    const auto handTotals = [&] {
+    const auto handTotals = [&] [[gnu::noinline]] {
         return Run(hand.Prepared(kSaleTotalByHand), from, to) + Run(hand.Prepared(kDeliveryTotalByHand), from, to);
     };
     // Once untimed: the first reader of a freshly opened file pays for mapping its pages, and

@@ -71,8 +71,9 @@ QString EncodeIndexFields(const std::vector<IndexFieldDef>& fields)
 template <class List>
 auto FindNamed(List& items, const QString& name) -> decltype(&items.front())
 {
+    // Names of other lengths never match without case, and most come spelled as stored.
     for (auto& item : items)
-        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (item.name.size() == name.size() && (item.name == name || item.name.compare(name, Qt::CaseInsensitive) == 0))
             return &item;
     return nullptr;
 }
@@ -1041,10 +1042,9 @@ void Store::Exec(const QString& sql)
 SqlStatement& Store::Cached(const QString& sql)
 {
     CheckOpen();
-    const std::string key = sql.toStdString();
-    auto it = statements_.find(key);
+    auto it = statements_.find(sql);
     if (it == statements_.end())
-        it = statements_.emplace(key, std::make_unique<SqlStatement>(db_, sql)).first;
+        it = statements_.emplace(sql, std::make_unique<SqlStatement>(db_, sql)).first;
     else
         it->second->Reset();
     return *it->second;
@@ -1155,8 +1155,7 @@ void Store::GiveBackTempTable(const QString& columnsSql, const QString& name)
 
 void Store::ForgetStatements(const QString& naming)
 {
-    const std::string fragment = naming.toStdString();
-    std::erase_if(statements_, [&](const auto& entry) { return entry.first.find(fragment) != std::string::npos; });
+    std::erase_if(statements_, [&](const auto& entry) { return entry.first.contains(naming); });
 }
 
 void Store::BeginTransaction()

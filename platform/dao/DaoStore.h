@@ -222,7 +222,7 @@ private:
     std::vector<TableDefData> tables_;
     std::vector<QueryDefData> queries_;
     mutable std::vector<jet::TableInfo> tableInfos_;
-    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> statements_;
+    std::unordered_map<QString, std::unique_ptr<SqlStatement>> statements_;
     std::unique_ptr<LockFile> lock_;
     quint64 epoch_ = 1;
     quint64 generation_ = 0;
