@@ -546,6 +546,10 @@ struct PlainPattern {
 std::optional<PlainPattern> PlainPatternOf(const char* pattern, int bytes)
 {
     PlainPattern p;
+    // The named format Fixed is the pattern 0.00.
+    const QLatin1StringView name = QLatin1StringView(pattern, bytes).trimmed();
+    if (name.compare(QLatin1StringView("Fixed"), Qt::CaseInsensitive) == 0)
+        return PlainPattern{1, 2, 2, true};
     bool digit = false;
     for (int i = 0; i < bytes; ++i) {
         const char c = pattern[i];
