@@ -29,7 +29,7 @@ void PrintFigures()
 {
     if (Figures().empty())
         return;
-    std::printf("\nFigures against their goals (ratios of the program's way over the hand-written one):\n");
+    std::printf("\nFigures against their goals (each a ratio of times measured in this run):\n");
     for (const Figure& f : Figures())
         std::printf("  %-70s %8.3f  goal <= %-5g %s\n", f.what.c_str(), f.value, f.goal,
                     f.value <= f.goal ? "ok" : "OVER");
