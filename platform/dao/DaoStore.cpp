@@ -290,9 +290,11 @@ void Store::Close()
     ownsSharedRead_ = false;
     sharedReadDepth_ = 0;
     statements_.clear();
+    recentStatements_.fill({});
     freeTempTables_.clear();
     largeCopies_.clear();
     translations_.clear();
+    recentTranslations_.fill({});
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -1039,14 +1041,32 @@ void Store::Exec(const QString& sql)
     }
 }
 
+namespace {
+
+// Whether two strings share one buffer that they own: then they hold the same text for as long
+// as either lives. A literal's or a raw buffer's characters are not owned and tell nothing.
+bool SameOwnedText(const QString& a, const QString& b)
+{
+    return a.data_ptr().isMutable() && a.constData() == b.constData() && a.size() == b.size();
+}
+
+}  // namespace
+
 SqlStatement& Store::Cached(const QString& sql)
 {
     CheckOpen();
+    for (const RecentStatement& recent : recentStatements_)
+        if (recent.statement && SameOwnedText(sql, recent.text)) {
+            recent.statement->Reset();
+            return *recent.statement;
+        }
     auto it = statements_.find(sql);
     if (it == statements_.end())
         it = statements_.emplace(sql, std::make_unique<SqlStatement>(db_, sql)).first;
     else
         it->second->Reset();
+    recentStatements_[nextRecentStatement_] = {sql, it->second.get()};
+    nextRecentStatement_ = (nextRecentStatement_ + 1) % recentStatements_.size();
     return *it->second;
 }
 
@@ -1118,11 +1138,17 @@ std::shared_ptr<const jet::Statement> Store::Translation(const QString& jetText)
 {
     if (translationsGeneration_ != generation_ || translations_.size() > 256) {
         translations_.clear();
+        recentTranslations_.fill({});
         translationsGeneration_ = generation_;
     }
+    for (const RecentTranslation& recent : recentTranslations_)
+        if (recent.statement && SameOwnedText(jetText, recent.text))
+            return recent.statement;
     auto it = translations_.find(jetText);
     if (it == translations_.end())
         it = translations_.emplace(jetText, std::make_shared<const jet::Statement>(jet::Translate(jetText, *this))).first;
+    recentTranslations_[nextRecentTranslation_] = {jetText, it->second};
+    nextRecentTranslation_ = (nextRecentTranslation_ + 1) % recentTranslations_.size();
     return it->second;
 }
 
@@ -1155,6 +1181,7 @@ void Store::GiveBackTempTable(const QString& columnsSql, const QString& name)
 
 void Store::ForgetStatements(const QString& naming)
 {
+    recentStatements_.fill({});
     std::erase_if(statements_, [&](const auto& entry) { return entry.first.contains(naming); });
 }
 

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,6 +224,20 @@ private:
     std::vector<QueryDefData> queries_;
     mutable std::vector<jet::TableInfo> tableInfos_;
     std::unordered_map<QString, std::unique_ptr<SqlStatement>> statements_;
+    // Texts looked up lately, each with what it found: a caller that hands the same string again
+    // (a kept translation's text, a query's own SQL) is answered without reading the text.
+    struct RecentStatement {
+        QString text;
+        SqlStatement* statement = nullptr;
+    };
+    std::array<RecentStatement, 8> recentStatements_;
+    size_t nextRecentStatement_ = 0;
+    struct RecentTranslation {
+        QString text;
+        std::shared_ptr<const jet::Statement> statement;
+    };
+    std::array<RecentTranslation, 8> recentTranslations_;
+    size_t nextRecentTranslation_ = 0;
     std::unique_ptr<LockFile> lock_;
     quint64 epoch_ = 1;
     quint64 generation_ = 0;
