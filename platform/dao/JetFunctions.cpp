@@ -575,13 +575,15 @@ std::optional<PlainPattern> PlainPatternOf(const char* pattern, int bytes)
     return p;
 }
 
-// Below this no number lies halfway between two of 15 significant digits (such a half would need
-// a power of five the binary number cannot hold), so any correct rounding to 15 digits gives the
-// digits RoundedParts reads.
+// Numbers this large or larger always take the general way.
 constexpr double kPlainLimit = 1e14;
+// The digits read from the 15 significant ones: a number lying exactly halfway between two of
+// 15 digits may get either neighbour from one correct rounding and the other from another, which
+// changes the 15th digit alone; the text here neither shows it nor rounds by it.
+constexpr int kPlainDigits = 13;
 
-// FormatWithPattern of a plain pattern into `out` without Qt's strings, for |value| under
-// kPlainLimit; the text's length. Every step is RoundedParts' and FormatWithPattern's own.
+// FormatWithPattern of a plain pattern into `out` without Qt's strings; the text's length, or -1
+// when the general way must write it. Every step is RoundedParts' and FormatWithPattern's own.
 int FormatPlain(double value, const PlainPattern& p, char* out, int room)
 {
     char e[32];
@@ -603,6 +605,8 @@ int FormatPlain(double value, const PlainPattern& p, char* out, int room)
     if (value == 0)
         pointPos = 1;
     const int keep = pointPos + p.decimals;
+    if (keep > kPlainDigits)
+        return -1;
     if (keep < 0) {
         count = 0;
     } else if (keep < count) {

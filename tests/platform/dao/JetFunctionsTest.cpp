@@ -114,10 +114,14 @@ TEST(JetFunctionsTest, PlainPatternsInAQueryGiveFormatsOwnText)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
     jet::RegisterFunctions(db);
-    const char* const formats[] = {"0.00", "0", "0.0", "#.00", "00.000", "#", "0.", ".0#", "#0.0#0", "0.00000000"};
+    const char* const formats[] = {"0.00",   "0",      "0.0",        "#.00",           "00.000",          "#",
+                                   "0.",     ".0#",    "#0.0#0",     "0.00000000",     "0.000000000000",  "0.0000000000000",
+                                   "0.00000000000000"};
     std::vector<double> values = {0,      -0.0,      2.675,    -2.675,   0.005,      -0.005, 0.0049999,  99.995,
                                   999.5,  -999.5,    1e-3,     5e-9,     1e-300,     4.9e-324, 12345678901234.5,
-                                  99999999999999.99,  1e14,     -1e14,    123456789012345.5, 1e300, 0.125, 1.005};
+                                  99999999999999.99,  1e14,     -1e14,    123456789012345.5, 1e300, 0.125, 1.005,
+                                  // exactly halfway between two numbers of 15 significant digits
+                                  1.000030517578125, -1.000030517578125, 12345678901234.25, 0.1 + 0.2, 1e11 + 0.125};
     unsigned seed = 50;
     for (int i = 0; i < 400; ++i) {
         seed = seed * 1103515245u + 12345u;
