@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,7 +11,49 @@
 
 namespace bench {
 
-void RunBenchmarks(int argc, char** argv, std::initializer_list<SizeOption> options)
+namespace {
+
+struct Figure {
+    std::string what;
+    double value;
+    double goal;
+};
+
+std::vector<Figure>& Figures()
+{
+    static std::vector<Figure> figures;
+    return figures;
+}
+
+void PrintFigures()
+{
+    if (Figures().empty())
+        return;
+    std::printf("\nFigures against their goals (each a ratio of times measured in this run):\n");
+    for (const Figure& f : Figures())
+        std::printf("  %-70s %8.3f  goal <= %-5g %s\n", f.what.c_str(), f.value, f.goal,
+                    f.value <= f.goal ? "ok" : "OVER");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+std::vector<int> ShopSizes(int chosen)
+{
+    if (chosen > 0)
+        return {chosen};
+    return {10000, 100000};
+}
+
+void ReportFigure(benchmark::State& state, const std::string& what, double value, double goal, const std::string& counter)
+{
+    state.counters[counter] = value;
+    state.counters[counter == "ratio" ? std::string("goal") : counter + "_goal"] = goal;
+    Figures().push_back({what, value, goal});
+}
+
+void RunBenchmarks(int argc, char** argv, std::initializer_list<SizeOption> options,
+                   const std::function<void()>& registerBenchmarks)
 {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
@@ -24,8 +67,11 @@ void RunBenchmarks(int argc, char** argv, std::initializer_list<SizeOption> opti
     }
     int count = int(rest.size());
     benchmark::Initialize(&count, rest.data());
+    if (registerBenchmarks)
+        registerBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintFigures();
 }
 
 CpuClock::time_point CpuClock::now()

@@ -3,7 +3,14 @@
 // reports.
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace benchmark {
+class State;
+}
 
 namespace bench {
 
@@ -23,9 +30,20 @@ struct SizeOption {
     int* value;
 };
 
-// Reads the size options, hands every other argument to the benchmark library and runs the
-// registered benchmarks.
-void RunBenchmarks(int argc, char** argv, std::initializer_list<SizeOption> options = {});
+// Reads the size options, hands every other argument to the benchmark library, registers what
+// `registerBenchmarks` registers (it may read the sizes now set) and runs the benchmarks; then
+// prints every figure reported with its goal.
+void RunBenchmarks(int argc, char** argv, std::initializer_list<SizeOption> options = {},
+                   const std::function<void()>& registerBenchmarks = {});
+
+// The shop sizes a benchmark runs at: ten thousand and a hundred thousand orders, or only the
+// one a --orders=N option asked for (`chosen` is that option's value, 0 when not given).
+std::vector<int> ShopSizes(int chosen);
+
+// A figure of the run against its goal of at most `goal`: the benchmark's counters `counter`
+// and "goal" (or `counter` + "_goal"), and a line printed at the end of the run.
+void ReportFigure(benchmark::State& state, const std::string& what, double value, double goal,
+                  const std::string& counter = "ratio");
 
 // Measured time over the baseline's, the baseline counted as at least one tick.
 double Ratio(Clock::duration measured, Clock::duration baseline);

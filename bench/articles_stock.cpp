@@ -16,6 +16,7 @@
 #include "dataaccess/DaoTable.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -155,7 +156,7 @@ void ReadFirstScreen(TDataSet* d)
 }
 
 template <class Program, class Hand>
-void Compare(benchmark::State& state, Program&& program, Hand&& hand)
+void Compare(benchmark::State& state, const char* what, Program&& program, Hand&& hand)
 {
     std::vector<CpuClock::duration> programTimes, handTimes;
     for (auto _ : state) {
@@ -177,8 +178,9 @@ void Compare(benchmark::State& state, Program&& program, Hand&& hand)
     const auto h = median(handTimes);
     state.counters["program_ms"] = std::chrono::duration<double, std::milli>(p).count();
     state.counters["hand_ms"] = std::chrono::duration<double, std::milli>(h).count();
-    state.counters["ratio"] = bench::Ratio(p, h);
-    state.counters["goal"] = 2;
+    bench::ReportFigure(state,
+                        std::string(what) + ", " + std::to_string(gLots) + " lots, " + std::to_string(gLines) + " lines",
+                        bench::Ratio(p, h), 2);
 }
 
 void BM_ArticlesWindowOpening(benchmark::State& state)
@@ -186,7 +188,7 @@ void BM_ArticlesWindowOpening(benchmark::State& state)
     Shop& shop = TheShop();
     TDaoTable* rows = shop.dm.tblQTAQAll;
     Compare(
-        state,
+        state, "articles window opening",
         [&] {
             rows->SortedBy().Clear();
             rows->SortedBy().Add(QStringLiteral("[article_name] ASC"));
@@ -202,7 +204,7 @@ void BM_GroupedArticlesWindowOpening(benchmark::State& state)
     Shop& shop = TheShop();
     TDaoTable* rows = shop.dm.tblFiFoQuery;
     Compare(
-        state,
+        state, "grouped articles window opening",
         [&] {
             rows->SortedBy().Clear();
             rows->SetFiltered(false);

@@ -1,10 +1,14 @@
-// The cash period on a shop of two years and two cash boxes. (1) The translated saved queries
-// QCasheSaleTotal and QCasheDeliveryTotal against the same totals written by hand in SQLite SQL,
-// for one day and one month (goal at most 1.2). (2) The whole period opening as the cash box
+// The cash period on a shop of two years and two cash boxes, at ten thousand and at a hundred
+// thousand orders. (1) The translated saved queries QCasheSaleTotal and QCasheDeliveryTotal run
+// as the program runs them (translated once, prepared once by the engine's statement cache)
+// against the same totals written by hand in SQLite SQL and prepared once as well, for one day
+// and one month (goal at most 1.2); the same with both prepared anew for each run is shown
+// beside it (ratio_prepared_anew) without a goal. (2) The whole period opening as the cash box
 // does it, twelve datasets through TDaoTable with the filters set and the income and expense
-// summed, against hand-written queries giving the same rows and totals (goal for a month at
-// most 2). Times are this thread's processor time, so that other work on the machine does not
-// count. Sizes: --orders=N (default keeps the run short; the full size is --orders=100000).
+// summed, against hand-written queries giving the same rows and totals, each prepared for the
+// run (goal at most 1.5). Times are this
+// thread's processor time, so that other work on the machine does not count. Sizes:
+// --orders=N runs only that size.
 
 #include "BenchSqlite.h"
 #include "BenchSupport.h"
@@ -21,12 +25,14 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-int gOrders = 10000;
+int gChosenOrders = 0;
 constexpr int kDays = 730;
 constexpr double kFirstDay = 45658;  // 01/01/2025
 constexpr double kDay = kFirstDay + 400;
@@ -52,7 +58,7 @@ struct Inserter {
 };
 
 // The shop: orders of about four lines over two years in two boxes, and money rows in proportion.
-void Fill(sqlite3* db)
+void Fill(sqlite3* db, int orders)
 {
     unsigned seed = 2024;
     const auto next = [&seed](unsigned range) {
@@ -65,7 +71,7 @@ void Fill(sqlite3* db)
     Inserter sale(db, "INSERT INTO sale (myfirm_id, cashbox_num, sale_num, sale_date, tax_rate, invoice_accept, "
                       "invoice_piment, invoice_annul) VALUES (?1, ?2, ?3, ?4, 20, ?5, ?6, ?7)");
     Inserter line(db, "INSERT INTO sale_detail (sale_id, sale_price, discount, sale_quantity) VALUES (?1, ?2, ?3, ?4)");
-    for (int i = 1; i <= gOrders; ++i) {
+    for (int i = 1; i <= orders; ++i) {
         sale(1, 1 + next(2))(2, 1 + next(2))(3, i)(4, kFirstDay + next(kDays))(5, next(10) ? -1 : 0)(6, next(8) ? -1 : 0)(
             7, next(30) ? 0 : -1)
             .Step();
@@ -76,7 +82,7 @@ void Fill(sqlite3* db)
                           "delivery_piment) VALUES (1, ?1, ?2, 20, 1, ?3)");
     Inserter deliveryLine(db, "INSERT INTO delivery_detail (delivery_id, store_id, delivery_price, delivery_quantity) "
                               "VALUES (?1, 1, ?2, ?3)");
-    for (int i = 1; i <= gOrders / 10; ++i) {
+    for (int i = 1; i <= orders / 10; ++i) {
         delivery(1, 1 + next(2))(2, kFirstDay + next(kDays))(3, next(4) ? -1 : 0).Step();
         for (int l = 0; l < 5; ++l) deliveryLine(1, i)(2, 1 + next(100))(3, 1 + next(20)).Step();
     }
@@ -88,7 +94,7 @@ void Fill(sqlite3* db)
                          "VALUES (1 + ?1, ?2, 'ремонт', ?3, ?4, -1)");
     Inserter work(db, "INSERT INTO employee_working (employee_id, cashbox_num, payment, payment_date, payed) VALUES "
                       "(1 + ?1, ?2, ?3, ?4, ?5)");
-    for (int i = 0; i < gOrders / 5; ++i) {
+    for (int i = 0; i < orders / 5; ++i) {
         taking(1, 1 + next(300))(2, 1 + next(2))(3, kFirstDay + next(kDays) + next(24) / 24).Step();
         given(1, 1 + next(300))(2, 1 + next(2))(3, kFirstDay + next(kDays)).Step();
         payment(1, next(2))(2, 1 + next(2))(3, 10 + next(90))(4, kFirstDay + next(kDays)).Step();
@@ -109,7 +115,7 @@ const char* const kDeliveryTotalByHand =
     "round(SUM(delivery_tax * delivery_price * delivery_quantity * currency_rate / 100), 2) AS t, "
     "round(SUM(delivery_price * delivery_quantity * currency_rate), 2) AS s FROM delivery_detail JOIN delivery ON "
     "delivery_detail.delivery_id = delivery.id WHERE delivery.delivery_date >= ?2 AND delivery.delivery_date < ?3 "
-    "AND delivery.cashbox_num = ?1 AND delivery.delivery_piment = -1 GROUP BY delivery.id) GROUP BY cashbox_num";
+    "AND delivery.cashbox_num = ?1 AND delivery.delivery_piment = -1 GROUP BY delivery_detail.delivery_id) GROUP BY cashbox_num";
 // The rows of the other lists of the period, as the hand-written baseline reads them.
 const char* const kRowsByHand[] = {
     "SELECT * FROM takings WHERE cashbox_num = ?1 AND date >= ?2 AND date < ?3",
@@ -134,58 +140,106 @@ const char* const kRowsByHand[] = {
     "cashbox_num = ?1",
 };
 
-// Runs `sql` for box 1 and the period; the sum of the last column of every row.
-double Run(sqlite3* db, const QString& sql, double from, double to)
+// Runs `stmt` for box 1 and the period; the sum of the last column of every row. Kept out of
+// line, as are the two sides' runs below, so that a profiler tells the sides apart.
+[[gnu::noinline]] double Run(sqlite3_stmt* stmt, double from, double to)
 {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(stmt);
     sqlite3_bind_double(stmt, 1, 1);
     sqlite3_bind_double(stmt, 2, from);
     sqlite3_bind_double(stmt, 3, to);
     double total = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) total += sqlite3_column_double(stmt, sqlite3_column_count(stmt) - 1);
+    sqlite3_reset(stmt);
+    return total;
+}
+
+// The same with the statement prepared for this run alone.
+double RunAnew(sqlite3* db, const char* sql, double from, double to)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
+    const double total = Run(stmt, from, to);
     sqlite3_finalize(stmt);
     return total;
 }
 
-// The shop, made once for the run.
-const QString& TheShop()
+// The shop of that many orders, made once for the run.
+const QString& TheShop(int orders)
 {
-    static const bench::TemplateCopy shop(Fill);
-    return shop.Path();
+    static std::map<int, std::unique_ptr<bench::TemplateCopy>> shops;
+    auto& shop = shops[orders];
+    if (!shop) shop = std::make_unique<bench::TemplateCopy>([orders](sqlite3* db) { Fill(db, orders); });
+    return shop->Path();
 }
 
-void BM_SavedTotalsTranslatedVersusHandWritten(benchmark::State& state)
+std::string Label(const char* what, bool month, int orders)
 {
-    const double from = state.range(0) ? kMonthStart : kDay;
-    const double to = state.range(0) ? kMonthEnd : kDay + 1;
-    auto store = dao::Store::Open({TheShop(), false, true, QString::fromLatin1(shopschema::kDatabasePassword)});
-    const QString sale = jet::Translate(*store->FindQuery(QStringLiteral("QCasheSaleTotal")), *store).sql;
-    const QString delivery = jet::Translate(*store->FindQuery(QStringLiteral("QCasheDeliveryTotal")), *store).sql;
-    const auto translatedTotals = [&] { return Run(store->Db(), sale, from, to) + Run(store->Db(), delivery, from, to); };
-    const auto handTotals = [&] {
-        return Run(store->Db(), QString::fromLatin1(kSaleTotalByHand), from, to) +
-               Run(store->Db(), QString::fromLatin1(kDeliveryTotalByHand), from, to);
+    return std::string(what) + (month ? ", a month, " : ", a day, ") + std::to_string(orders) + " orders";
+}
+
+void BM_SavedTotalsTranslatedVersusHandWritten(benchmark::State& state, bool month, int orders)
+{
+    const double from = month ? kMonthStart : kDay;
+    const double to = month ? kMonthEnd : kDay + 1;
+    const QString& path = TheShop(orders);
+    auto store = dao::Store::Open({path, false, true, QString::fromLatin1(shopschema::kDatabasePassword)});
+    // The program's way: the translation the store keeps, run by the statement it keeps for it.
+    const auto translated = [&](const char* query) {
+        const QString sql = store->Translation(*store->FindQuery(QString::fromLatin1(query)))->sql;
+        return store->Cached(sql).Get();
     };
-    // Once untimed: the first reader of a freshly opened file pays for mapping its pages.
+    bench::Sqlite hand(path);
+    const auto translatedTotals = [&] [[gnu::noinline]] {
+        return Run(translated("QCasheSaleTotal"), from, to) + Run(translated("QCasheDeliveryTotal"), from, to);
+    };
+    const auto handTotals = [&] [[gnu::noinline]] {
+        return Run(hand.Prepared(kSaleTotalByHand), from, to) + Run(hand.Prepared(kDeliveryTotalByHand), from, to);
+    };
+    // Once untimed: the first reader of a freshly opened file pays for mapping its pages, and
+    // each side prepares its statements. The plans of both sides are printed then.
     translatedTotals();
     handTotals();
-    using Clock = bench::CpuClock;
-    Clock::duration translated{}, hand{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double a = translatedTotals();
-        const auto t1 = Clock::now();
-        const double b = handTotals();
-        const auto t2 = Clock::now();
-        if (std::abs(a - b) > 0.01) state.SkipWithError("the translated totals differ from the hand-written ones");
-        translated += t1 - t0;
-        hand += t2 - t1;
+    if (!month) {
+        for (const char* query : {"QCasheSaleTotal", "QCasheDeliveryTotal"})
+            bench::PrintPlan(store->Db(), QString::fromLatin1(query),
+                             store->Translation(*store->FindQuery(QString::fromLatin1(query)))->sql);
+        for (const char* sql : {kSaleTotalByHand, kDeliveryTotalByHand})
+            bench::PrintPlan(hand.Db(), QStringLiteral("by hand"), QString::fromLatin1(sql));
     }
-    state.counters["ratio"] = bench::Ratio(translated, hand);
-    state.counters["goal"] = 1.2;
-    state.counters["orders"] = gOrders;
+    // For comparison, both prepared anew for each run (the translated text is much the longer).
+    const QString saleSql = store->Translation(*store->FindQuery(QStringLiteral("QCasheSaleTotal")))->sql;
+    const QString deliverySql = store->Translation(*store->FindQuery(QStringLiteral("QCasheDeliveryTotal")))->sql;
+    const auto translatedAnew = [&] {
+        return RunAnew(store->Db(), saleSql.toUtf8().constData(), from, to) +
+               RunAnew(store->Db(), deliverySql.toUtf8().constData(), from, to);
+    };
+    const auto handAnew = [&] {
+        return RunAnew(hand.Db(), kSaleTotalByHand, from, to) + RunAnew(hand.Db(), kDeliveryTotalByHand, from, to);
+    };
+    using Clock = bench::CpuClock;
+    Clock::duration translatedTime{}, handTime{}, translatedAnewTime{}, handAnewTime{};
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            const auto t0 = Clock::now();
+            const double a = translatedTotals();
+            const auto t1 = Clock::now();
+            const double b = handTotals();
+            const auto t2 = Clock::now();
+            benchmark::DoNotOptimize(translatedAnew());
+            const auto t3 = Clock::now();
+            benchmark::DoNotOptimize(handAnew());
+            const auto t4 = Clock::now();
+            if (std::abs(a - b) > 0.01) state.SkipWithError("the translated totals differ from the hand-written ones");
+            translatedTime += t1 - t0;
+            handTime += t2 - t1;
+            translatedAnewTime += t3 - t2;
+            handAnewTime += t4 - t3;
+        }
+    }
+    bench::ReportFigure(state, Label("saved totals", month, orders), bench::Ratio(translatedTime, handTime), 1.2);
+    state.counters["ratio_prepared_anew"] = bench::Ratio(translatedAnewTime, handAnewTime);
+    state.counters["orders"] = orders;
 }
 
 double TotalOf(TDaoTable* total, const char* field)
@@ -226,48 +280,61 @@ double OpenPeriod(TDM& dm, double fromDay, double toDay)
     return income - expense;
 }
 
-void BM_PeriodOpeningVersusHandWritten(benchmark::State& state)
+void BM_PeriodOpeningVersusHandWritten(benchmark::State& state, bool month, int orders)
 {
-    const double from = state.range(0) ? kMonthStart : kDay;
-    const double to = state.range(0) ? kMonthEnd : kDay + 1;
+    const double from = month ? kMonthStart : kDay;
+    const double to = month ? kMonthEnd : kDay + 1;
+    const QString& path = TheShop(orders);
     TDM dm;
-    dm.VantelDataBase->SetDatabase(TheShop());
+    dm.VantelDataBase->SetDatabase(path);
     dm.VantelDataBase->SetConnected(true);
-    auto store = dao::Store::Open({TheShop(), false, true, QString::fromLatin1(shopschema::kDatabasePassword)});
+    bench::Sqlite hand(path);
     const auto handRows = [&] {
-        double rows = Run(store->Db(), QString::fromLatin1(kSaleTotalByHand), from, to) +
-                      Run(store->Db(), QString::fromLatin1(kDeliveryTotalByHand), from, to);
-        for (const char* sql : kRowsByHand) rows += Run(store->Db(), QString::fromLatin1(sql), from, to);
+        double rows = RunAnew(hand.Db(), kSaleTotalByHand, from, to) + RunAnew(hand.Db(), kDeliveryTotalByHand, from, to);
+        for (const char* sql : kRowsByHand) rows += RunAnew(hand.Db(), sql, from, to);
         return rows;
     };
     // Once untimed: the first reader of a freshly opened file pays for mapping its pages.
     OpenPeriod(dm, from, to);
     handRows();
     using Clock = bench::CpuClock;
-    Clock::duration opening{}, hand{};
+    Clock::duration opening{}, handTime{};
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        benchmark::DoNotOptimize(OpenPeriod(dm, from, to));
-        const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(handRows());
-        const auto t2 = Clock::now();
-        opening += t1 - t0;
-        hand += t2 - t1;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(OpenPeriod(dm, from, to));
+            const auto t1 = Clock::now();
+            benchmark::DoNotOptimize(handRows());
+            const auto t2 = Clock::now();
+            opening += t1 - t0;
+            handTime += t2 - t1;
+        }
     }
-    state.counters["ratio"] = bench::Ratio(opening, hand);
-    state.counters["goal"] = state.range(0) ? 2.0 : 0.0;
-    state.counters["orders"] = gOrders;
+    bench::ReportFigure(state, Label("period opening", month, orders), bench::Ratio(opening, handTime), 1.5);
+    state.counters["orders"] = orders;
 }
 
-// 0: one day, 1: one month.
-BENCHMARK(BM_SavedTotalsTranslatedVersusHandWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PeriodOpeningVersusHandWritten)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+void RegisterBenchmarks()
+{
+    for (const int orders : bench::ShopSizes(gChosenOrders))
+        for (const bool month : {false, true}) {
+            const std::string size = std::string(month ? "month" : "day") + "/orders:" + std::to_string(orders);
+            benchmark::RegisterBenchmark(("BM_SavedTotalsTranslatedVersusHandWritten/" + size).c_str(),
+                                         BM_SavedTotalsTranslatedVersusHandWritten, month, orders)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            benchmark::RegisterBenchmark(("BM_PeriodOpeningVersusHandWritten/" + size).c_str(),
+                                         BM_PeriodOpeningVersusHandWritten, month, orders)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    bench::RunBenchmarks(argc, argv, {{"--orders=", &gOrders}});
+    bench::RunBenchmarks(argc, argv, {{"--orders=", &gChosenOrders}}, RegisterBenchmarks);
     return 0;
 }

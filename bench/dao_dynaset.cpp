@@ -11,6 +11,7 @@
 #include "platform/dao/DaoRecordset.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 
 #include <QTemporaryDir>
 #include <vector>
@@ -61,8 +62,8 @@ void BM_DynasetWalkVersusRawStep(benchmark::State& state)
         raw += t1 - t0;
         dynaset += t2 - t1;
     }
-    state.counters["ratio"] = bench::Ratio(dynaset, raw);
-    state.counters["goal"] = 2.0;
+    bench::ReportFigure(state, "dynaset walk against raw stepping, " + std::to_string(gRows) + " rows",
+                        bench::Ratio(dynaset, raw), 2.0);
     state.counters["rows"] = gRows;
 }
 

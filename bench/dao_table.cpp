@@ -1,7 +1,8 @@
-// The table dataset over a dynaset against the engine alone, on one data file built once:
-// open, Last, then 1,000 MoveBy(-20) through TDaoTable against the same moves on the DAO
+// The table dataset over a dynaset against the engine alone, on a data file built once for each
+// size: open, Last, then 1,000 MoveBy(-20) through TDaoTable against the same moves on the DAO
 // recordset (goal: ratio at most 1.5), and the full walk reading every field against raw
-// sqlite3_step (goal: ratio at most 3). Size: --rows=N (default 1000000).
+// sqlite3_step (goal: ratio at most 2). Sizes: a hundred thousand and a million rows;
+// --rows=N runs only that size.
 
 #include "BenchSupport.h"
 #include "PartsTable.h"
@@ -18,33 +19,37 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-int gRows = 1000000;
+int gChosenRows = 0;
 constexpr int kMoves = 1000;
 constexpr int kStep = 20;
-using bench::Clock;
+// This thread's processor time, so that other work on the machine does not count.
+using Clock = bench::CpuClock;
 
-// The data file, built on first use and shared by every benchmark of the run.
-const QString& DataFile()
+// The data file of that many rows, built on first use and shared by every benchmark of the run.
+const QString& DataFile(int rows)
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString p = dir.filePath(QStringLiteral("bench.mdb"));
-        bench::BuildPartsDatabase(p, gRows);
-        return p;
-    }();
+    static std::map<int, QString> paths;
+    QString& path = paths[rows];
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("bench_%1.mdb").arg(rows));
+        bench::BuildPartsDatabase(path, rows);
+    }
     return path;
 }
 
-std::unique_ptr<TDaoDatabase> ConnectedDatabase()
+std::unique_ptr<TDaoDatabase> ConnectedDatabase(int rows)
 {
     auto database = std::make_unique<TDaoDatabase>();
     database->SetVersion(QStringLiteral("3.6"));
-    database->SetDatabase(DataFile());
+    database->SetDatabase(DataFile(rows));
     database->SetConnected(true);
     return database;
 }
@@ -67,10 +72,10 @@ double TableMoves(TDaoDatabase& database)
     return table->FieldByName(QStringLiteral("id"))->AsFloat();
 }
 
-double RecordsetMoves()
+double RecordsetMoves(int rows)
 {
     dao::DBEngine engine(QStringLiteral("3.6"));
-    auto db = engine.OpenDatabase(DataFile());
+    auto db = engine.OpenDatabase(DataFile(rows));
     auto rs = db->OpenRecordset(QStringLiteral("parts"), dao::dbOpenDynaset);
     rs->MoveLast();
     for (int i = 0; i < kMoves; ++i)
@@ -81,15 +86,15 @@ double RecordsetMoves()
     return id;
 }
 
-void BM_MoveByAfterLastVersusTheRecordset(benchmark::State& state)
+void BM_MoveByAfterLastVersusTheRecordset(benchmark::State& state, int rows)
 {
-    auto database = ConnectedDatabase();
+    auto database = ConnectedDatabase(rows);
     Clock::duration table{}, engine{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const double a = TableMoves(*database);
         const auto t1 = Clock::now();
-        const double b = RecordsetMoves();
+        const double b = RecordsetMoves(rows);
         const auto t2 = Clock::now();
         if (a != b)
             state.SkipWithError("the table stands on another row than the recordset");
@@ -98,9 +103,9 @@ void BM_MoveByAfterLastVersusTheRecordset(benchmark::State& state)
     }
     state.counters["table_ms"] = std::chrono::duration<double, std::milli>(table).count() / double(state.iterations());
     state.counters["dao_ms"] = std::chrono::duration<double, std::milli>(engine).count() / double(state.iterations());
-    state.counters["ratio"] = bench::Ratio(table, engine);
-    state.counters["goal"] = 1.5;
-    state.counters["rows"] = gRows;
+    bench::ReportFigure(state, "MoveBy after Last, against the recordset, " + std::to_string(rows) + " rows",
+                        bench::Ratio(table, engine), 1.5);
+    state.counters["rows"] = rows;
 }
 
 double TableWalk(TDaoDatabase& database)
@@ -123,13 +128,13 @@ double TableWalk(TDaoDatabase& database)
     return sum;
 }
 
-void BM_FullWalkVersusRawStep(benchmark::State& state)
+void BM_FullWalkVersusRawStep(benchmark::State& state, int rows)
 {
-    auto database = ConnectedDatabase();
+    auto database = ConnectedDatabase(rows);
     Clock::duration table{}, raw{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const double a = bench::RawPartsWalk(DataFile());
+        const double a = bench::RawPartsWalk(DataFile(rows));
         const auto t1 = Clock::now();
         const double b = TableWalk(*database);
         const auto t2 = Clock::now();
@@ -140,19 +145,31 @@ void BM_FullWalkVersusRawStep(benchmark::State& state)
     }
     state.counters["table_ms"] = std::chrono::duration<double, std::milli>(table).count() / double(state.iterations());
     state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(raw).count() / double(state.iterations());
-    state.counters["ratio"] = bench::Ratio(table, raw);
-    state.counters["goal"] = 3.0;
-    state.counters["rows"] = gRows;
+    bench::ReportFigure(state, "full walk, against raw stepping, " + std::to_string(rows) + " rows",
+                        bench::Ratio(table, raw), 2.0);
+    state.counters["rows"] = rows;
 }
 
-BENCHMARK(BM_MoveByAfterLastVersusTheRecordset)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_FullWalkVersusRawStep)->Unit(benchmark::kMillisecond)->Iterations(2);
+void RegisterBenchmarks()
+{
+    const std::vector<int> sizes = gChosenRows > 0 ? std::vector<int>{gChosenRows} : std::vector<int>{100000, 1000000};
+    for (const int rows : sizes) {
+        const std::string size = "/rows:" + std::to_string(rows);
+        benchmark::RegisterBenchmark(("BM_MoveByAfterLastVersusTheRecordset" + size).c_str(),
+                                     BM_MoveByAfterLastVersusTheRecordset, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("BM_FullWalkVersusRawStep" + size).c_str(), BM_FullWalkVersusRawStep, rows)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    bench::RunBenchmarks(argc, argv, {{"--rows=", &gRows}});
+    bench::RunBenchmarks(argc, argv, {{"--rows=", &gChosenRows}}, RegisterBenchmarks);
     return 0;
 }

@@ -3,8 +3,8 @@
 // same file in the same run. Each operation is reported as a ratio to that baseline. Goals: the
 // finish of a 10-line order reads only its own lots, so it does not grow with the history (large
 // / small at most 1.5); the lookup with the dynamic check lists the whole stock, at most 3; one
-// pick at most 1.5. Sizes: --orders=N (default 10000; the full size
-// is 100000 orders, 400000 lines, 20000 lots in 2000 deliveries), --small=N (default 1000),
+// pick at most 1.5. Sizes: --orders=N (default the full size: 100000 orders, 400000 lines,
+// 20000 lots in 2000 deliveries), --small=N (default 1000),
 // --runs=N of each operation (default 9). Times are processor time of this thread, medians.
 
 #include "BenchSqlite.h"
@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <string>
 #include <ctime>
 #include <memory>
 #include <sqlite3.h>
@@ -39,7 +40,7 @@
 
 namespace {
 
-int gOrders = 10000;
+int gOrders = 100000;
 int gSmall = 1000;
 constexpr int kFullOrders = 100000;
 constexpr int kLinesPerOrder = 4;
@@ -356,12 +357,14 @@ void BM_FinishOrder(benchmark::State& state)
             state.counters[name + "_ratio_small"] = bench::Ratio(small.*op.time, small.baseline);
             state.counters[name + "_growth"] = bench::Ratio(large.*op.time, small.*op.time);
             state.counters[name + "_ms"] = Ms(large.*op.time);
-            state.counters[name + "_goal_met"] = ratio <= op.goal ? 1 : 0;
+            bench::ReportFigure(state, name + ", " + std::to_string(gOrders) + " orders, against the stock by hand", ratio,
+                                op.goal, name + "_ratio");
         }
         state.counters["baseline_ms"] = Ms(large.baseline);
         state.counters["baseline_small_ms"] = Ms(small.baseline);
         if (gOrders >= kFullOrders) state.counters["finish_under_2s"] = Ms(large.finish) < 2000 ? 1 : 0;
-        state.counters["finish_growth_goal_met"] = bench::Ratio(large.finish, small.finish) <= 1.5 ? 1 : 0;
+        bench::ReportFigure(state, "finish, " + std::to_string(gOrders) + " orders over " + std::to_string(std::min(gSmall, gOrders)),
+                            bench::Ratio(large.finish, small.finish), 1.5, "finish_growth");
     }
 }
 BENCHMARK(BM_FinishOrder)->Iterations(1)->Unit(benchmark::kMillisecond);

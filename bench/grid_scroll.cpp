@@ -1,6 +1,7 @@
-// Scrolling a data grid over a 1,000,000-row dataset page by page, from the top to the end.
-// The grid reads only its buffer window, so the rows read per row shown stay about one. The
-// time is reported against the dataset walked alone with the same window (the baseline).
+// Scrolling a data grid over a dataset of a hundred thousand and of a million rows page by page,
+// from the top to the end. The grid reads only its buffer window, so the rows read per row shown
+// stay about one. The time (this thread's processor time) is reported against the dataset walked
+// alone with the same window (the baseline); the goal for the painted scrolling is at most 2.
 
 #include "BenchSupport.h"
 
@@ -13,10 +14,10 @@
 #include <QKeyEvent>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <string>
 
 namespace {
 
-constexpr int kRows = 1000000;
 
 struct ScrollResult {
     double seconds = 0;
@@ -25,31 +26,31 @@ struct ScrollResult {
 };
 
 // The dataset alone: the same window of buffers moved page by page.
-ScrollResult WalkDataSet(int pageRows)
+ScrollResult WalkDataSet(int rows, int pageRows)
 {
     GridTestDataSet data;
-    data.virtualCount = kRows;
+    data.virtualCount = rows;
     TDataSource source;
     source.SetDataSet(&data);
     TDataLink link;
     link.SetDataSource(&source);
     data.Open();
     link.SetBufferCount(pageRows);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::CpuClock::now();
     ScrollResult result;
     do {
         result.rowsShown += link.RecordCount();
     } while (data.MoveBy(pageRows) == pageRows);
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds = std::chrono::duration<double>(bench::CpuClock::now() - start).count();
     result.recordsRead = data.recordsRead;
     return result;
 }
 
 // The grid: Page Down until the end, painting every `paintEvery` pages.
-ScrollResult ScrollGrid(int& pageRows, int paintEvery)
+ScrollResult ScrollGrid(int rows, int& pageRows, int paintEvery)
 {
     GridTestDataSet data;
-    data.virtualCount = kRows;
+    data.virtualCount = rows;
     TDataSource source;
     source.SetDataSet(&data);
     TForm form;
@@ -63,7 +64,7 @@ ScrollResult ScrollGrid(int& pageRows, int paintEvery)
     grid->setFocus();
     pageRows = grid->VisibleRowCount();
     QImage canvas(grid->viewport()->size(), QImage::Format_RGB32);
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = bench::CpuClock::now();
     ScrollResult result;
     for (long long page = 0;; ++page) {
         result.rowsShown += grid->model()->rowCount();
@@ -74,7 +75,7 @@ ScrollResult ScrollGrid(int& pageRows, int paintEvery)
         QApplication::sendEvent(grid, &down);
         if (data.RecNo() == before) break;
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.seconds = std::chrono::duration<double>(bench::CpuClock::now() - start).count();
     result.recordsRead = data.recordsRead;
     return result;
 }
@@ -84,31 +85,39 @@ void Report(benchmark::State& state, const ScrollResult& grid, const ScrollResul
     state.counters["records_read_per_visible_row"] = double(grid.recordsRead) / double(std::max(1LL, grid.rowsShown));
     state.counters["baseline_records_read_per_row"] =
         double(baseline.recordsRead) / double(std::max(1LL, baseline.rowsShown));
-    state.counters["time_vs_dataset_alone"] = grid.seconds / std::max(1e-9, baseline.seconds);
 }
 
-void BM_GridScrollTopToBottom(benchmark::State& state)
+void BM_GridScroll(benchmark::State& state, int rows, int paintEvery)
 {
+    ScrollResult grid, baseline;
     for (auto _ : state) {
         int pageRows = 0;
-        const ScrollResult grid = ScrollGrid(pageRows, 0);
-        const ScrollResult baseline = WalkDataSet(pageRows);
-        Report(state, grid, baseline);
+        grid = ScrollGrid(rows, pageRows, paintEvery);
+        baseline = WalkDataSet(rows, pageRows);
     }
+    Report(state, grid, baseline);
+    const double ratio = grid.seconds / std::max(1e-9, baseline.seconds);
+    const std::string size = std::to_string(rows) + " rows";
+    // Painting costs no reads: each painted page shows the buffers already fetched.
+    if (paintEvery > 0)
+        bench::ReportFigure(state, "painted scrolling against the dataset alone, " + size, ratio, 2.0,
+                            "time_vs_dataset_alone");
+    else
+        state.counters["time_vs_dataset_alone"] = ratio;
 }
-BENCHMARK(BM_GridScrollTopToBottom)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Painting costs no reads: each painted page shows the buffers already fetched.
-void BM_GridScrollPainted(benchmark::State& state)
+void RegisterBenchmarks()
 {
-    for (auto _ : state) {
-        int pageRows = 0;
-        const ScrollResult grid = ScrollGrid(pageRows, 50);
-        const ScrollResult baseline = WalkDataSet(pageRows);
-        Report(state, grid, baseline);
+    for (const int rows : {100000, 1000000}) {
+        const std::string size = "/rows:" + std::to_string(rows);
+        benchmark::RegisterBenchmark(("BM_GridScrollTopToBottom" + size).c_str(), BM_GridScroll, rows, 0)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GridScrollPainted" + size).c_str(), BM_GridScroll, rows, 50)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     }
 }
-BENCHMARK(BM_GridScrollPainted)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -116,6 +125,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::RunBenchmarks(argc, argv);
+    bench::RunBenchmarks(argc, argv, {}, RegisterBenchmarks);
     return 0;
 }

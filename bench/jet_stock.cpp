@@ -1,7 +1,7 @@
 // The stock query QATQAll through the Jet dialect against the same query written by hand in
 // SQLite SQL, on one database in the same run. Reports translated / hand-written time (goal
-// at most 1.2). Sizes: --lots=N delivery lines, --lines=M order lines (defaults keep the run
-// to seconds; the full size is --lots=100000 --lines=1000000).
+// at most 1.2). Sizes: --lots=N delivery lines (default 100000), --lines=M order lines (default
+// 100000; the full size is --lines=1000000).
 
 #include "BenchSqlite.h"
 #include "BenchSupport.h"
@@ -10,6 +10,7 @@
 #include "platform/dao/JetSql.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 #include <sqlite3.h>
 
 #include <QString>
@@ -19,7 +20,7 @@
 
 namespace {
 
-int gLots = 10000;
+int gLots = 100000;
 int gLines = 100000;
 
 const char* const kMyQuty =
@@ -201,8 +202,8 @@ void BM_QATQAllTranslatedVersusHandWritten(benchmark::State& state)
         translated += t1 - t0;
         hand += t2 - t1;
     }
-    state.counters["ratio"] = bench::Ratio(translated, hand);
-    state.counters["goal"] = 1.2;
+    bench::ReportFigure(state, "QATQAll translated, " + std::to_string(gLots) + " lots, " + std::to_string(gLines) + " lines",
+                        bench::Ratio(translated, hand), 1.2);
     state.counters["lots"] = gLots;
     state.counters["lines"] = gLines;
     sqlite3_close(db);

@@ -9,6 +9,7 @@
 #include "memtable/MemTable.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,7 @@
 
 namespace {
 
-int gRows = 50000;
+int gRows = 100000;
 constexpr int LocateCount = 10000;
 
 using bench::Clock;
@@ -100,9 +101,9 @@ void BM_MemTableIndexAgainstStandardLibrary(benchmark::State& state)
         gLast = {memAppend / baseAppend, memBuild / baseBuild, memLocate / baseLocate};
         state.SetIterationTime(memAppend + memBuild + memLocate);
         state.counters["append_ratio"] = gLast.append;
-        state.counters["index_build_ratio"] = gLast.build;
+        bench::ReportFigure(state, "index build against the standard library, " + std::to_string(gRows) + " rows",
+                            gLast.build, 2, "index_build_ratio");
         state.counters["locate_ratio"] = gLast.locate;
-        state.counters["index_build_goal"] = 2;
         state.counters["rows"] = gRows;
     }
 }

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <string>
 #include <memory>
 #include <sqlite3.h>
 
@@ -180,10 +181,14 @@ void BM_OrderWindow(benchmark::State& state)
     for (auto _ : state) {
         const Timings small = Measure(kSmallOrders);
         const Timings large = Measure(gOrders);
-        state.counters["move_next_ratio"] = bench::Ratio(large.move, small.move);
-        state.counters["new_order_ratio"] = bench::Ratio(large.append, small.append);
-        state.counters["renumber_30_lines_ratio"] = bench::Ratio(large.renumber, small.renumber);
-        state.counters["requery_order_ratio"] = bench::Ratio(large.requery, small.requery);
+        const std::string shops = ", " + std::to_string(gOrders) + " orders over " + std::to_string(kSmallOrders);
+        bench::ReportFigure(state, "move to the next order" + shops, bench::Ratio(large.move, small.move), 2,
+                            "move_next_ratio");
+        bench::ReportFigure(state, "new order" + shops, bench::Ratio(large.append, small.append), 2, "new_order_ratio");
+        bench::ReportFigure(state, "renumbering 30 lines" + shops, bench::Ratio(large.renumber, small.renumber), 2,
+                            "renumber_30_lines_ratio");
+        bench::ReportFigure(state, "re-reading the order" + shops, bench::Ratio(large.requery, small.requery), 2,
+                            "requery_order_ratio");
         state.counters["opening_large_ms"] = std::chrono::duration<double, std::milli>(large.opening).count();
         state.counters["opening_small_ms"] = std::chrono::duration<double, std::milli>(small.opening).count();
     }

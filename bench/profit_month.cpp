@@ -3,8 +3,8 @@
 // the grid reads them), against the same list in the same order (every row stepped) and total
 // written by hand in SQLite SQL, in the same run; the window's whole list and total are checked
 // against them. The window runs both on every opening; the goal is a ratio of at most 1.5. Times
-// are this thread's processor time.
-// Sizes: --orders=N (default keeps the run short; the full size is --orders=100000).
+// are this thread's processor time. Run at ten thousand and at a hundred thousand orders;
+// --orders=N runs only that size.
 
 #include "BenchSqlite.h"
 #include "BenchSupport.h"
@@ -25,10 +25,11 @@
 #include <cmath>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-int gOrders = 10000;
+int gChosenOrders = 0;
 constexpr int kDays = 730;
 constexpr double kFirstDay = 45658;              // 01/01/2025
 constexpr double kMonthStart = kFirstDay + 396;  // 01/02/2026
@@ -39,7 +40,7 @@ using bench::Exec;
 
 // Orders of about four lines over two years, in two firms and two boxes, some annulled; a few
 // lines without a discount or a delivery price.
-void Fill(sqlite3* db)
+void Fill(sqlite3* db, int orders)
 {
     unsigned seed = 2026;
     const auto next = [&seed](unsigned range) {
@@ -58,7 +59,7 @@ void Fill(sqlite3* db)
                        "sale_price, discount, sale_quantity, service) VALUES (?1, ?2, 'A' || ?2, 'Артикул', ?3, ?4, ?5, "
                        "?6, 0)",
                        -1, &line, nullptr);
-    for (int i = 1; i <= gOrders; ++i) {
+    for (int i = 1; i <= orders; ++i) {
         sqlite3_bind_int(sale, 1, i);
         sqlite3_bind_double(sale, 2, 1 + next(2));
         sqlite3_bind_double(sale, 3, 1 + next(2));
@@ -116,9 +117,9 @@ std::pair<double, int> ByHand(sqlite3* db, const char* sql, int column)
     return {total, rows};
 }
 
-void BM_ProfitMonthVersusHandWritten(benchmark::State& state)
+void BM_ProfitMonthVersusHandWritten(benchmark::State& state, int orders)
 {
-    const bench::TemplateCopy shop(Fill);
+    const bench::TemplateCopy shop([orders](sqlite3* db) { Fill(db, orders); });
     TDM dm;
     DM = &dm;
     dm.VantelDataBase->SetDatabase(shop.Path());
@@ -130,7 +131,7 @@ void BM_ProfitMonthVersusHandWritten(benchmark::State& state)
     const QString to = FormatDateTime(QStringLiteral("dd/MM/yyyy"), kMonthEnd);
     auto store = dao::Store::Open({shop.Path(), false, true, QString::fromLatin1(shopschema::kDatabasePassword)});
     double listed = 0, total = 0;
-    const auto runWindow = [&] {
+    const auto runWindow = [&] [[gnu::noinline]] {
         window.RunDebitQuery(QStringLiteral("0"), from, to);
         window.RunDebitSum(QStringLiteral("0"), from, to);
         // The grid reads the rows it shows.
@@ -140,7 +141,7 @@ void BM_ProfitMonthVersusHandWritten(benchmark::State& state)
             benchmark::DoNotOptimize(lines->FieldByName(QStringLiteral("DebitSum"))->AsFloat());
         total = dm.tblDebSum->FieldByName(QStringLiteral("OK"))->AsFloat();
     };
-    const auto runByHand = [&] {
+    const auto runByHand = [&] [[gnu::noinline]] {
         benchmark::DoNotOptimize(ByHand(store->Db(), kLinesByHand, 13));
         benchmark::DoNotOptimize(ByHand(store->Db(), kTotalByHand, 0));
     };
@@ -158,13 +159,15 @@ void BM_ProfitMonthVersusHandWritten(benchmark::State& state)
     using Clock = bench::CpuClock;
     Clock::duration windowTime{}, handTime{};
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        runWindow();
-        const auto t1 = Clock::now();
-        runByHand();
-        const auto t2 = Clock::now();
-        windowTime += t1 - t0;
-        handTime += t2 - t1;
+        for (int i = 0; i < 5; ++i) {
+            const auto t0 = Clock::now();
+            runWindow();
+            const auto t1 = Clock::now();
+            runByHand();
+            const auto t2 = Clock::now();
+            windowTime += t1 - t0;
+            handTime += t2 - t1;
+        }
     }
     // The window's whole list and total are the hand-written ones.
     int rows = 0;
@@ -177,11 +180,19 @@ void BM_ProfitMonthVersusHandWritten(benchmark::State& state)
         state.SkipWithError("the window's list or total differs from the hand-written one");
     state.counters["lines"] = rows;
     DM = nullptr;
-    state.counters["ratio"] = bench::Ratio(windowTime, handTime);
-    state.counters["goal"] = 1.5;
-    state.counters["orders"] = gOrders;
+    bench::ReportFigure(state, "profit of a month, " + std::to_string(orders) + " orders",
+                        bench::Ratio(windowTime, handTime), 1.5);
+    state.counters["orders"] = orders;
 }
-BENCHMARK(BM_ProfitMonthVersusHandWritten)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void RegisterBenchmarks()
+{
+    for (const int orders : bench::ShopSizes(gChosenOrders))
+        benchmark::RegisterBenchmark(("BM_ProfitMonthVersusHandWritten/orders:" + std::to_string(orders)).c_str(),
+                                     BM_ProfitMonthVersusHandWritten, orders)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+}
 
 }  // namespace
 
@@ -189,6 +200,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    bench::RunBenchmarks(argc, argv, {{"--orders=", &gOrders}});
+    bench::RunBenchmarks(argc, argv, {{"--orders=", &gChosenOrders}}, RegisterBenchmarks);
     return 0;
 }

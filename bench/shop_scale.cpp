@@ -32,6 +32,7 @@
 #include "platform/toolkit/DataSource.h"
 
 #include <benchmark/benchmark.h>
+#include <string>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -319,35 +320,40 @@ Figures Measure(int runs, Program&& program, Hand&& hand)
     return Figures{median(programTimes), median(handTimes)};
 }
 
-void Report(benchmark::State& state, const Figures& large, const Figures& small, double goal, bool growthGoal)
+void Report(benchmark::State& state, const std::string& what, const Figures& large, const Figures& small, double goal,
+            bool growthGoal)
 {
     state.counters["years_ms"] = Ms(large.program);
     state.counters["one_year_ms"] = Ms(small.program);
     state.counters["hand_ms"] = Ms(large.hand);
     state.counters["hand_1y_ms"] = Ms(small.hand);
-    state.counters["ratio"] = bench::Ratio(large.program, large.hand);
     state.counters["ratio_1y"] = bench::Ratio(small.program, small.hand);
-    state.counters["growth"] = bench::Ratio(large.program, small.program);
+    const std::string years = ", " + std::to_string(gYears) + " years";
     if (goal > 0)
-        state.counters["goal_ratio"] = goal;
+        bench::ReportFigure(state, what + years + ", against by hand", bench::Ratio(large.program, large.hand), goal);
+    else
+        state.counters["ratio"] = bench::Ratio(large.program, large.hand);
     if (growthGoal)
-        state.counters["goal_growth"] = 1.5;
+        bench::ReportFigure(state, what + years + " over one year", bench::Ratio(large.program, small.program), 1.5,
+                            "growth");
+    else
+        state.counters["growth"] = bench::Ratio(large.program, small.program);
 }
 
 template <class Run>
-void BothSizes(benchmark::State& state, double goal, bool growthGoal, Run&& run)
+void BothSizes(benchmark::State& state, const std::string& what, double goal, bool growthGoal, Run&& run)
 {
     Figures large, small;
     for (auto _ : state) {
         large = run(ShopOf(gYears));
         small = run(ShopOf(1));
     }
-    Report(state, large, small, goal, growthGoal);
+    Report(state, what, large, small, goal, growthGoal);
 }
 
 void BM_LinkedOrderRequery(benchmark::State& state)
 {
-    BothSizes(state, 3, true, [](Shop& shop) {
+    BothSizes(state, "the linked lines and total of one order re-queried", 3, true, [](Shop& shop) {
         shop.GoToOrder(7);
         const qint64 order = shop.CurrentOrder();
         return Measure(
@@ -368,7 +374,7 @@ void BM_LinkedOrderRequery(benchmark::State& state)
 
 void BM_NextOrderWithLinkedDataSets(benchmark::State& state)
 {
-    BothSizes(state, 0, true, [](Shop& shop) {
+    BothSizes(state, "moving to the next order with its linked datasets", 0, true, [](Shop& shop) {
         shop.GoToOrder(60);
         return Measure(
             40,
@@ -390,7 +396,7 @@ void BM_NextOrderWithLinkedDataSets(benchmark::State& state)
 // lines and the totals walked, as the invoice and the order sheet read them.
 void BM_PrintOneOrder(benchmark::State& state)
 {
-    BothSizes(state, 0, true, [](Shop& shop) {
+    BothSizes(state, "the data of one order's printout", 0, true, [](Shop& shop) {
         shop.GoToOrder(30);
         const qint64 order = shop.CurrentOrder();
         DM = &shop.dm;  // the printout reads the data module's tables
@@ -424,7 +430,7 @@ void BM_PrintOneOrder(benchmark::State& state)
 
 void BM_StockOfEveryLot(benchmark::State& state)
 {
-    BothSizes(state, 1.5, false, [](Shop& shop) {
+    BothSizes(state, "QATQAll opened and walked", 1.5, false, [](Shop& shop) {
         return Measure(
             5,
             [&](int) {
@@ -438,7 +444,7 @@ void BM_StockOfEveryLot(benchmark::State& state)
 
 void BM_StockOfOneArticle(benchmark::State& state)
 {
-    BothSizes(state, 10, false, [](Shop& shop) {
+    BothSizes(state, "one article's stock through a filter of the stock dataset", 10, false, [](Shop& shop) {
         TDaoTable* stock = shop.dm.tblQTAQAll;
         stock->SetFilter(QStringLiteral("[article_code]='%1'").arg(QString::fromLatin1(shop.sampleArticle)));
         stock->SetFiltered(true);
@@ -499,7 +505,7 @@ Figures MeasureSameRows(benchmark::State& state, int runs, Program&& program, Ha
 
 void BM_StockOfOneArticleByStatement(benchmark::State& state)
 {
-    BothSizes(state, 10, true, [&state](Shop& shop) {
+    BothSizes(state, "one article's stock through a statement over the stock query", 10, true, [&state](Shop& shop) {
         TDaoTable stock;
         stock.SetDatabase(shop.dm.VantelDataBase);
         stock.SetReadOnly(true);
@@ -513,7 +519,7 @@ void BM_StockOfOneArticleByStatement(benchmark::State& state)
 
 void BM_ArticlesInStock(benchmark::State& state)
 {
-    BothSizes(state, 1.5, false, [&state](Shop& shop) {
+    BothSizes(state, "the stock per article (QFIFO) filtered on [total_quty]>0", 1.5, false, [&state](Shop& shop) {
         TDaoTable* stock = shop.dm.tblFiFoQuery;
         stock->SetFilter(QStringLiteral("[total_quty]>0"));
         stock->SetFiltered(true);
@@ -528,7 +534,7 @@ void BM_ArticlesInStock(benchmark::State& state)
 
 void BM_LotsInStock(benchmark::State& state)
 {
-    BothSizes(state, 1.5, false, [&state](Shop& shop) {
+    BothSizes(state, "the stock per lot filtered on [total_quty]>0", 1.5, false, [&state](Shop& shop) {
         TDaoTable* stock = shop.dm.tblArticleTotalQuery;
         const auto program = [&] { return OpenAndWalk(stock); };
         const auto hand = [&] { return shop.sql.Walk(kLotsInStockByHand); };
@@ -539,7 +545,7 @@ void BM_LotsInStock(benchmark::State& state)
 
 void BM_AppendOrderLinesInBatch(benchmark::State& state)
 {
-    BothSizes(state, 3, false, [](Shop& shop) {
+    BothSizes(state, "1,000 order lines appended in batch mode", 3, false, [](Shop& shop) {
         TDaoTable lines;
         lines.SetDatabase(shop.dm.VantelDataBase);
         lines.SetTableName(QStringLiteral("sale_detail"));

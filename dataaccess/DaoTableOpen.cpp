@@ -8,6 +8,7 @@
 
 #include "platform/dao/DaoConstants.h"
 #include "platform/dao/DaoDatabase.h"
+#include "platform/dao/DaoError.h"
 #include "platform/dao/DaoField.h"
 #include "platform/dao/DaoQueryDef.h"
 #include "platform/dao/DaoRecordset.h"
@@ -281,6 +282,8 @@ void TDaoTable::ReadAfterRollback()
 
 void TDaoTable::InternalOpen()
 {
+    // The statements of one opening share one lock of the file rather than each taking its own.
+    const dao::SharedRead read(ConnectedDatabase());
     OpenDaoRecordset();
     try {
         if (Name().isEmpty())
@@ -318,6 +321,12 @@ void TDaoTable::InternalOpen()
         }
         InternalFirst();
         RegisterWithDatabase();
+        // The first screen of rows is read under the opening's lock. Should that fail, the
+        // buffers' own reading of the rows meets the failure and reports it, as it always did.
+        try {
+            d_->recordset_->ReadFirstRows();
+        } catch (const EDaoError&) {
+        }
     } catch (...) {
         d_->recordsetOpen_ = false;
         BindFields(false);

@@ -33,9 +33,13 @@ public:
     const std::shared_ptr<T>& operator[](const QString& name) const { return Item(name); }
     int IndexOf(const QString& name) const
     {
-        for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i]->Name().compare(name, Qt::CaseInsensitive) == 0)
+        // Names of other lengths never match without case, and most asked for come spelled as
+        // stored: both are told apart without folding case.
+        for (size_t i = 0; i < items_.size(); ++i) {
+            const QString& n = items_[i]->Name();
+            if (n.size() == name.size() && (n == name || n.compare(name, Qt::CaseInsensitive) == 0))
                 return int(i);
+        }
         return -1;
     }
     bool Contains(const QString& name) const { return IndexOf(name) >= 0; }

@@ -73,7 +73,8 @@ void Database::Execute(const QString& text, int options)
     QString sql = text;
     if (const QueryDefData* q = store->FindQueryDef(Unbracketed(text)))
         sql = q->sql;
-    const jet::Statement statement = store->Translation(sql);
+    const auto translated = store->Translation(sql);
+    const jet::Statement& statement = *translated;
     if (!statement.parameters.empty())
         Raise(errTooFewParameters, QCoreApplication::translate("Dao", "Too few parameters. Expected %1.").arg(statement.parameters.size()));
     recordsAffected_ = 0;
@@ -122,7 +123,8 @@ std::shared_ptr<Recordset> Database::OpenRecordset(const QString& source, int ty
     } else {
         if (type == dbOpenTable)
             Raise(errInvalidOperation, QCoreApplication::translate("Dao", "Invalid operation: a table-type recordset needs a stored table."));
-        const jet::Statement statement = store->Translation(source);
+        const auto translated = store->Translation(source);
+        const jet::Statement& statement = *translated;
         if (!statement.parameters.empty())
             Raise(errTooFewParameters, QCoreApplication::translate("Dao", "Too few parameters. Expected %1.").arg(statement.parameters.size()));
         rs = Recordset::OpenStatement(store, statement, {}, source, type, options, lockType);

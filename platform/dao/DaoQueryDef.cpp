@@ -136,7 +136,8 @@ void QueryDef::ReadParameters()
     if (parametersRead_)
         return;
     auto store = LockStore();
-    const jet::Statement statement = store->Translation(sql_);
+    const auto translated = store->Translation(sql_);
+    const jet::Statement& statement = *translated;
     // Values already given survive a new reading of the same names.
     std::vector<std::shared_ptr<Parameter>> old(parameters_.begin(), parameters_.end());
     parameters_.Clear();
@@ -184,7 +185,8 @@ std::shared_ptr<Recordset> QueryDef::OpenRecordset(int type, int options, int lo
 {
     auto store = LockStore();
     ReadParameters();
-    const jet::Statement statement = store->Translation(sql_);
+    const auto translated = store->Translation(sql_);
+    const jet::Statement& statement = *translated;
     const std::vector<TVariant> values = ParameterValues(statement.parameters);
     auto rs = Recordset::OpenStatement(store, statement, values, name_.isEmpty() ? sql_ : name_, type, options,
                                        lockType == 0 ? dbOptimistic : lockType, maxRecords_);
@@ -206,7 +208,8 @@ void QueryDef::Execute(int options)
         Raise(errOdbcRefused, QCoreApplication::translate("Dao", "ODBC--call failed: pass-through queries need an ODBC connection, which "
                                                                  "this engine does not offer."));
     ReadParameters();
-    const jet::Statement statement = store->Translation(sql_);
+    const auto translated = store->Translation(sql_);
+    const jet::Statement& statement = *translated;
     recordsAffected_ = RunAction(*store, statement, ParameterValues(statement.parameters));
 }
 

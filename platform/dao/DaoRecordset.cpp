@@ -552,6 +552,16 @@ void Recordset::ReadRows() const
     self->LoadKeys(0, false);
 }
 
+void Recordset::ReadFirstRows() const
+{
+    CheckRows();
+    if (keys_.empty() || source_->InMemory())
+        return;
+    if (!windowState_.empty() && windowStart_ == 0 && windowEpoch_ == source_->store->Epoch())
+        return;
+    FetchWindow(0);
+}
+
 void Recordset::CheckRows() const
 {
     CheckOpen();

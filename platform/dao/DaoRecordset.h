@@ -110,6 +110,9 @@ public:
     void Requery();
     // Reads the rows of a recordset opened with dbDeferRows now; nothing once they are read.
     void ReadRows() const;
+    // Reads the values of the first rows now, so that a reader who opened the recordset inside
+    // one shared read of the file takes them from there rather than with a lock of their own.
+    void ReadFirstRows() const;
     bool Restartable() const;
     bool Updatable() const;
     dao::Fields& Fields();

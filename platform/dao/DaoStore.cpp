@@ -73,8 +73,9 @@ QString EncodeIndexFields(const std::vector<IndexFieldDef>& fields)
 template <class List>
 auto FindNamed(List& items, const QString& name) -> decltype(&items.front())
 {
+    // Names of other lengths never match without case, and most come spelled as stored.
     for (auto& item : items)
-        if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (item.name.size() == name.size() && (item.name == name || item.name.compare(name, Qt::CaseInsensitive) == 0))
             return &item;
     return nullptr;
 }
@@ -291,9 +292,11 @@ void Store::Close()
     ownsSharedRead_ = false;
     sharedReadDepth_ = 0;
     statements_.clear();
+    recentStatements_.fill({});
     freeTempTables_.clear();
     largeCopies_.clear();
     translations_.clear();
+    recentTranslations_.fill({});
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -1076,15 +1079,32 @@ void Store::Exec(const QString& sql)
     }
 }
 
+namespace {
+
+// Whether two strings share one buffer that they own: then they hold the same text for as long
+// as either lives. A literal's or a raw buffer's characters are not owned and tell nothing.
+bool SameOwnedText(const QString& a, const QString& b)
+{
+    return a.data_ptr().isMutable() && a.constData() == b.constData() && a.size() == b.size();
+}
+
+}  // namespace
+
 SqlStatement& Store::Cached(const QString& sql)
 {
     CheckOpen();
-    const std::string key = sql.toStdString();
-    auto it = statements_.find(key);
+    for (const RecentStatement& recent : recentStatements_)
+        if (recent.statement && SameOwnedText(sql, recent.text)) {
+            recent.statement->Reset();
+            return *recent.statement;
+        }
+    auto it = statements_.find(sql);
     if (it == statements_.end())
-        it = statements_.emplace(key, std::make_unique<SqlStatement>(db_, sql)).first;
+        it = statements_.emplace(sql, std::make_unique<SqlStatement>(db_, sql)).first;
     else
         it->second->Reset();
+    recentStatements_[nextRecentStatement_] = {sql, it->second.get()};
+    nextRecentStatement_ = (nextRecentStatement_ + 1) % recentStatements_.size();
     return *it->second;
 }
 
@@ -1152,15 +1172,21 @@ void Store::Run(const QString& sql)
     s.Reset();
 }
 
-const jet::Statement& Store::Translation(const QString& jetText)
+std::shared_ptr<const jet::Statement> Store::Translation(const QString& jetText)
 {
     if (translationsGeneration_ != generation_ || translations_.size() > 256) {
         translations_.clear();
+        recentTranslations_.fill({});
         translationsGeneration_ = generation_;
     }
+    for (const RecentTranslation& recent : recentTranslations_)
+        if (recent.statement && SameOwnedText(jetText, recent.text))
+            return recent.statement;
     auto it = translations_.find(jetText);
     if (it == translations_.end())
-        it = translations_.emplace(jetText, jet::Translate(jetText, *this)).first;
+        it = translations_.emplace(jetText, std::make_shared<const jet::Statement>(jet::Translate(jetText, *this))).first;
+    recentTranslations_[nextRecentTranslation_] = {jetText, it->second};
+    nextRecentTranslation_ = (nextRecentTranslation_ + 1) % recentTranslations_.size();
     return it->second;
 }
 
@@ -1193,8 +1219,8 @@ void Store::GiveBackTempTable(const QString& columnsSql, const QString& name)
 
 void Store::ForgetStatements(const QString& naming)
 {
-    const std::string fragment = naming.toStdString();
-    std::erase_if(statements_, [&](const auto& entry) { return entry.first.find(fragment) != std::string::npos; });
+    recentStatements_.fill({});
+    std::erase_if(statements_, [&](const auto& entry) { return entry.first.contains(naming); });
 }
 
 void Store::BeginTransaction()

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -167,8 +168,9 @@ public:
     SqlStatement& Cached(const QString& sql);
     // Runs a statement without values through the cache.
     void Run(const QString& sql);
-    // The Jet text translated for this catalogue; kept until the catalogue is read again.
-    const jet::Statement& Translation(const QString& jetText);
+    // The Jet text translated for this catalogue; kept until the catalogue is read again, and
+    // shared with those who hold it, so that holding it costs no copy.
+    std::shared_ptr<const jet::Statement> Translation(const QString& jetText);
     // An empty temporary table with these column definitions, made or kept from an earlier copy;
     // GiveBackTempTable empties it and keeps it for the next copy of the same columns.
     QString TakeTempTable(const QString& columnsSql);
@@ -238,13 +240,27 @@ private:
     std::vector<TableDefData> tables_;
     std::vector<QueryDefData> queries_;
     mutable std::vector<jet::TableInfo> tableInfos_;
-    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> statements_;
+    std::unordered_map<QString, std::unique_ptr<SqlStatement>> statements_;
+    // Texts looked up lately, each with what it found: a caller that hands the same string again
+    // (a kept translation's text, a query's own SQL) is answered without reading the text.
+    struct RecentStatement {
+        QString text;
+        SqlStatement* statement = nullptr;
+    };
+    std::array<RecentStatement, 8> recentStatements_;
+    size_t nextRecentStatement_ = 0;
+    struct RecentTranslation {
+        QString text;
+        std::shared_ptr<const jet::Statement> statement;
+    };
+    std::array<RecentTranslation, 8> recentTranslations_;
+    size_t nextRecentTranslation_ = 0;
     std::unique_ptr<LockFile> lock_;
     quint64 epoch_ = 1;
     quint64 generation_ = 0;
     QString catalogVersion_;
     qint64 dataVersion_ = -1;
-    std::unordered_map<QString, jet::Statement> translations_;
+    std::unordered_map<QString, std::shared_ptr<const jet::Statement>> translations_;
     quint64 translationsGeneration_ = 0;
     std::multimap<QString, QString> freeTempTables_;  // column definitions -> name
     std::unordered_set<QString> largeCopies_;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <cmath>
 #include <cstdlib>
@@ -535,6 +536,150 @@ private:
     size_t next_ = 0;
 };
 
+// A pattern of 0 and # with at most one point and nothing else ("0.00", "#0.0", "0"), as
+// FormatWithPattern counts it.
+struct PlainPattern {
+    int intMin = 0, decimals = 0, fracMin = 0;
+    bool point = false;
+};
+
+std::optional<PlainPattern> PlainPatternOf(const char* pattern, int bytes)
+{
+    PlainPattern p;
+    // The named format Fixed is the pattern 0.00.
+    const QLatin1StringView name = QLatin1StringView(pattern, bytes).trimmed();
+    if (name.compare(QLatin1StringView("Fixed"), Qt::CaseInsensitive) == 0)
+        return PlainPattern{1, 2, 2, true};
+    bool digit = false;
+    for (int i = 0; i < bytes; ++i) {
+        const char c = pattern[i];
+        if (c == '.') {
+            if (p.point)
+                return std::nullopt;
+            p.point = true;
+        } else if (c == '0' || c == '#') {
+            digit = true;
+            if (p.point) {
+                ++p.decimals;
+                if (c == '0')
+                    p.fracMin = p.decimals;
+            } else if (c == '0') {
+                ++p.intMin;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit)
+        return std::nullopt;
+    return p;
+}
+
+// Numbers this large or larger always take the general way.
+constexpr double kPlainLimit = 1e14;
+// The digits read from the 15 significant ones: a number lying exactly halfway between two of
+// 15 digits may get either neighbour from one correct rounding and the other from another, which
+// changes the 15th digit alone; the text here neither shows it nor rounds by it.
+constexpr int kPlainDigits = 13;
+
+// FormatWithPattern of a plain pattern into `out` without Qt's strings; the text's length, or -1
+// when the general way must write it. Every step is RoundedParts' and FormatWithPattern's own.
+int FormatPlain(double value, const PlainPattern& p, char* out, int room)
+{
+    char e[32];
+    const auto done = std::to_chars(e, e + sizeof e, std::fabs(value), std::chars_format::scientific, 14);
+    if (done.ec != std::errc())
+        return -1;
+    *done.ptr = '\0';
+    // d.dddddddddddddde+XX
+    char digits[64];
+    int count = 0;
+    digits[count++] = e[0];
+    for (int i = 2; i < 16; ++i)
+        digits[count++] = e[i];
+    // The exponent: a sign and two or three digits.
+    int exponent = 0;
+    for (const char* x = e + 18; *x; ++x)
+        exponent = exponent * 10 + (*x - '0');
+    int pointPos = (e[17] == '-' ? -exponent : exponent) + 1;
+    if (value == 0)
+        pointPos = 1;
+    const int keep = pointPos + p.decimals;
+    if (keep > kPlainDigits)
+        return -1;
+    if (keep < 0) {
+        count = 0;
+    } else if (keep < count) {
+        const bool up = digits[keep] >= '5';
+        count = keep;
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0; --i) {
+                if (digits[i] == '9') {
+                    digits[i] = '0';
+                } else {
+                    ++digits[i];
+                    break;
+                }
+            }
+            if (i < 0) {
+                std::memmove(digits + 1, digits, size_t(count));
+                digits[0] = '1';
+                ++count;
+                ++pointPos;
+            }
+        }
+    }
+    if (pointPos <= 0) {
+        const int zeros = -pointPos;
+        if (count + zeros > int(sizeof digits))
+            return -1;
+        std::memmove(digits + zeros, digits, size_t(count));
+        std::memset(digits, '0', size_t(zeros));
+        count += zeros;
+        pointPos = 0;
+    }
+    if (pointPos + p.decimals > int(sizeof digits))
+        return -1;
+    while (count < pointPos + p.decimals)
+        digits[count++] = '0';
+    int lead = 0;
+    while (lead < pointPos && digits[lead] == '0')
+        ++lead;
+    const char* intPart = digits + lead;
+    const int intSize = pointPos - lead;
+    const char* fracPart = digits + pointPos;
+    int fracSize = p.decimals;
+    const bool isZero = intSize == 0 && std::all_of(fracPart, fracPart + fracSize, [](char d) { return d == '0'; });
+    while (fracSize > p.fracMin && fracPart[fracSize - 1] == '0')
+        --fracSize;
+    const int pad = std::max(0, p.intMin - intSize);
+    if (2 + pad + intSize + fracSize > room)
+        return -1;
+    int n = 0;
+    if (value < 0 && !isZero)
+        out[n++] = '-';
+    for (int i = 0; i < pad; ++i)
+        out[n++] = '0';
+    std::memcpy(out + n, intPart, size_t(intSize));
+    n += intSize;
+    if (p.point) {
+        out[n++] = '.';
+        std::memcpy(out + n, fracPart, size_t(fracSize));
+        n += fracSize;
+    }
+    return n;
+}
+
+// A number written by FormatPlain; size -1 while the slot holds none.
+struct PlainText {
+    double value = 0;
+    int patternSize = 0;
+    char pattern[16];
+    int size = -1;
+    char text[64];
+};
+
 // A number formatted without dates, from the recent results when it was formatted just now.
 bool FormatRecentNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_value* format)
 {
@@ -544,6 +689,30 @@ bool FormatRecentNumber(sqlite3_context* ctx, sqlite3_value* value, sqlite3_valu
     const double number = type == SQLITE_FLOAT ? sqlite3_value_double(value) : double(sqlite3_value_int64(value));
     const char* pattern = reinterpret_cast<const char*>(sqlite3_value_text(format));
     const int bytes = sqlite3_value_bytes(format);
+    // The money patterns of the saved queries, on every row: written straight from the digits,
+    // or taken from the last few when a row formats the same sum again.
+    if (std::fabs(number) < kPlainLimit && bytes < int(sizeof(PlainText::pattern))) {
+        thread_local std::array<PlainText, 4> last;
+        thread_local size_t next = 0;
+        for (const PlainText& t : last)
+            if (t.size >= 0 && t.patternSize == bytes && std::memcmp(&t.value, &number, sizeof number) == 0
+                && std::memcmp(t.pattern, pattern, size_t(bytes)) == 0) {
+                sqlite3_result_text(ctx, t.text, t.size, SQLITE_TRANSIENT);
+                return true;
+            }
+        if (const auto plain = PlainPatternOf(pattern, bytes)) {
+            PlainText& t = last[next];
+            t.size = FormatPlain(number, *plain, t.text, int(sizeof t.text));
+            if (t.size >= 0) {
+                next = (next + 1) % last.size();
+                t.value = number;
+                t.patternSize = bytes;
+                std::memcpy(t.pattern, pattern, size_t(bytes));
+                sqlite3_result_text(ctx, t.text, t.size, SQLITE_TRANSIENT);
+                return true;
+            }
+        }
+    }
     thread_local RecentFormats recent;
     if (const QByteArray* text = recent.Find(number, pattern, bytes)) {
         sqlite3_result_text(ctx, text->constData(), int(text->size()), SQLITE_TRANSIENT);

@@ -10,7 +10,15 @@ namespace jet {
 
 QString SqliteDialect::QuoteIdentifier(const QString& name) const
 {
-    return QLatin1Char('"') + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    QString quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += u'"';
+    if (name.contains(u'"'))
+        quoted += QString(name).replace(u'"', QStringLiteral("\"\""));
+    else
+        quoted += name;
+    quoted += u'"';
+    return quoted;
 }
 
 QString SqliteDialect::TextLiteral(const QString& text) const

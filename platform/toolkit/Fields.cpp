@@ -195,12 +195,18 @@ auto ItemAt(const List& items, int index)
     return Raw(items[size_t(index)]);
 }
 
-// Definition names compare without case.
+// Names compare without case; those of other lengths never match, and most asked for come
+// spelled as stored, so both are told apart without folding case.
+bool SameName(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+
 template <class List>
 int IndexOfName(const List& items, const QString& name)
 {
     for (size_t i = 0; i < items.size(); ++i)
-        if (items[i]->Name().compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (SameName(items[i]->Name(), name)) return int(i);
     return -1;
 }
 
@@ -1381,7 +1387,7 @@ int TFields::IndexOf(const TField* field) const
 TField* TFields::FindField(const QString& name) const
 {
     for (TField* f : fields_)
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0) return f;
+        if (SameName(f->FieldName(), name)) return f;
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/toolkit/Exceptions.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 
 void TStrings::Put(int index, const QString& text)
@@ -122,13 +121,18 @@ void TStrings::SetText(const QString& text)
 {
     BeginUpdate();
     Clear();
-    if (!text.isEmpty()) {
-        static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
-        QStringList lines = text.split(breaks);
-        // A final line break ends the last line; it does not start an empty one.
-        if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
-        for (const QString& line : lines) Add(line);
+    // Lines end at CR LF, LF or CR; a final line break ends the last line, it does not start an
+    // empty one.
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        Add(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
     }
+    if (start < n) Add(text.mid(start));
     EndUpdate();
 }
 

@@ -377,7 +377,7 @@ TEST_F(TemplateDatabaseTest, APeriodIsReadThroughItsDates)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.jet);
-        const QByteArray sql = "EXPLAIN QUERY PLAN " + db->GetStore()->Translation(QString::fromUtf8(c.jet)).sql.toUtf8();
+        const QByteArray sql = "EXPLAIN QUERY PLAN " + db->GetStore()->Translation(QString::fromUtf8(c.jet))->sql.toUtf8();
         sqlite3_stmt* s = nullptr;
         ASSERT_EQ(sqlite3_prepare_v2(db->GetStore()->Db(), sql.constData(), -1, &s, nullptr), SQLITE_OK);
         QStringList plan;

@@ -569,6 +569,51 @@ TEST_F(DaoRecordsetTest, QueryParametersBindByNameAndType)
     EXPECT_EQ(del->RecordsAffected(), 1);
 }
 
+// The engine keeps each text's translation and its prepared statements; what a later opening of
+// the same text reads follows every change of what the text means: a saved query it reads given
+// new SQL, here or by another connection, and a field added to the table it reads.
+TEST_F(DaoRecordsetTest, KeptTranslationsFollowChangesOfQueriesAndTables)
+{
+    const auto columns = [](Recordset& rs) {
+        QStringList names;
+        for (int i = 0; i < rs.Fields().Count(); ++i)
+            names << rs.Fields()[i]->Name();
+        return names;
+    };
+    const auto rowsOf = [](Recordset& rs) {
+        rs.MoveLast();
+        return rs.RecordCount();
+    };
+    db->CreateQueryDef(QStringLiteral("stock"), QStringLiteral("SELECT name FROM parts WHERE qty > 0"));
+    const QString reader = QStringLiteral("SELECT * FROM stock ORDER BY name");
+    auto rs = db->OpenRecordset(reader, dbOpenSnapshot);
+    EXPECT_EQ(columns(*rs), QStringList{"name"});
+    EXPECT_EQ(rowsOf(*rs), 4);
+
+    db->QueryDefs()[QStringLiteral("stock")]->SetSQL(QStringLiteral("SELECT name, qty FROM parts WHERE qty > 10"));
+    rs = db->OpenRecordset(reader, dbOpenSnapshot);
+    EXPECT_EQ(columns(*rs), (QStringList{"name", "qty"}));
+    EXPECT_EQ(rowsOf(*rs), 2);
+
+    {
+        auto other = Open();
+        other->QueryDefs()[QStringLiteral("stock")]->SetSQL(QStringLiteral("SELECT price FROM parts"));
+        other->Close();
+    }
+    db->GetStore()->RefreshCache();
+    rs = db->OpenRecordset(QStringLiteral("SELECT * FROM stock"), dbOpenSnapshot);
+    EXPECT_EQ(columns(*rs), QStringList{"price"});
+    EXPECT_EQ(rowsOf(*rs), 5);
+
+    const QString whole = QStringLiteral("SELECT * FROM parts");
+    const int before = db->OpenRecordset(whole)->Fields().Count();
+    db->TableDefs()[QStringLiteral("parts")]->Fields().Append(
+        db->TableDefs()[QStringLiteral("parts")]->CreateField(QStringLiteral("shelf"), dbText, 10));
+    rs = db->OpenRecordset(whole);
+    EXPECT_EQ(rs->Fields().Count(), before + 1);
+    EXPECT_EQ(rs->Fields()[before]->Name(), QStringLiteral("shelf"));
+}
+
 TEST_F(DaoRecordsetTest, RequeryRunsTheSourceAgainWithTheParametersItHasThen)
 {
     auto q = db->CreateQueryDef(QStringLiteral("stocked"),

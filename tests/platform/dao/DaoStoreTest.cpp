@@ -421,6 +421,34 @@ TEST_F(DaoStoreTest, RepairSalvagesTheReadableRowsOfADamagedTable)
     EXPECT_LT(rows, 2000 + int(Parts().size()) + 1);
 }
 
+// A statement is kept by its text: handed again, as the same string or as another with the same
+// text, it is the same prepared statement; once forgotten, it is prepared anew from its text
+// even when the same string is handed again.
+TEST_F(DaoStoreTest, KeptStatementsAreFoundByTheirTextAndForgottenWholly)
+{
+    auto db = MakeShop();
+    Store& store = *db->GetStore();
+    const QString sql = QStringLiteral("SELECT name FROM parts WHERE qty > %1 ORDER BY name").arg(5);
+    SqlStatement& first = store.Cached(sql);
+    EXPECT_EQ(&store.Cached(sql), &first);
+    EXPECT_EQ(&store.Cached(QString(sql.constData(), sql.size())), &first);
+    const auto names = [](SqlStatement& s) {
+        QStringList read;
+        while (s.Step())
+            read << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s.Get(), 0)));
+        s.Reset();
+        return read;
+    };
+    EXPECT_EQ(names(store.Cached(sql)), (QStringList{"Brake pad", "Oil filter", "Spark plug", "Wiper blade"}));
+    store.ForgetStatements(QStringLiteral("parts"));
+    EXPECT_EQ(names(store.Cached(sql)), (QStringList{"Brake pad", "Oil filter", "Spark plug", "Wiper blade"}));
+    // A kept translation is likewise found again by the same string and by the same text.
+    const QString jet = QStringLiteral("SELECT name FROM parts WHERE qty > 5");
+    const auto translated = store.Translation(jet);
+    EXPECT_EQ(store.Translation(jet), translated);
+    EXPECT_EQ(store.Translation(QString(jet.constData(), jet.size())), translated);
+}
+
 TEST_F(DaoStoreTest, ErrorsCollectionFollowsTheLastFailure)
 {
     auto db = MakeShop();

@@ -106,6 +106,44 @@ TEST(JetFunctionsTest, RepeatedFormatsInOneQueryGiveFormatsOwnText)
     sqlite3_close(db);
 }
 
+// The patterns of digits and a point that money columns use are written straight from the
+// digits in a query; every value of every size reads as Format gives it: halves, carries into a
+// new digit, numbers too small for the pattern, and numbers too large for the quick way.
+TEST(JetFunctionsTest, PlainPatternsInAQueryGiveFormatsOwnText)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    jet::RegisterFunctions(db);
+    const char* const formats[] = {"0.00",   "0",      "0.0",        "#.00",           "00.000",          "#",
+                                   "0.",     ".0#",    "#0.0#0",     "0.00000000",     "0.000000000000",  "0.0000000000000",
+                                   "0.00000000000000"};
+    std::vector<double> values = {0,      -0.0,      2.675,    -2.675,   0.005,      -0.005, 0.0049999,  99.995,
+                                  999.5,  -999.5,    1e-3,     5e-9,     1e-300,     4.9e-324, 12345678901234.5,
+                                  99999999999999.99,  1e14,     -1e14,    123456789012345.5, 1e300, 0.125, 1.005,
+                                  // exactly halfway between two numbers of 15 significant digits
+                                  1.000030517578125, -1.000030517578125, 12345678901234.25, 0.1 + 0.2, 1e11 + 0.125};
+    unsigned seed = 50;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double mantissa = double(seed % 10000000u) / 1000.0;
+        values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, i % 17 - 6));
+    }
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT jet_format(?1, ?2, 0, 0)", -1, &stmt, nullptr), SQLITE_OK);
+    for (const double v : values)
+        for (const char* f : formats) {
+            sqlite3_bind_double(stmt, 1, v);
+            sqlite3_bind_text(stmt, 2, f, -1, SQLITE_STATIC);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                      jet::FormatNumber(v, QLatin1String(f)))
+                << QString::number(v, 'g', 17).toStdString() << " " << f;
+            sqlite3_reset(stmt);
+        }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
 TEST(JetFunctionsTest, CollationOrdersRowsOnAConnection)
 {
     sqlite3* db = nullptr;

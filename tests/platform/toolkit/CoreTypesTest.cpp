@@ -83,6 +83,30 @@ TEST(Strings, TextNamesValuesAndCommaText)
     EXPECT_EQ(l.CommaText(), QStringLiteral("x,\"y z\",\"q\"\"\",,"));
 }
 
+// Any of CR LF, LF and CR ends a line; a break at the very end starts no empty line after it.
+TEST(Strings, TextSplitsAtEveryKindOfLineBreak)
+{
+    const struct {
+        const char* text;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"\n", {""}},
+        {"a\n\n", {"a", ""}},
+        {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"\r\r\n", {"", ""}},
+        {"\n\ra", {"", "", "a"}},
+        {"1\n01/02/2025\n01/03/2025", {"1", "01/02/2025", "01/03/2025"}},
+    };
+    for (const auto& c : cases) {
+        TStringList l;
+        l.SetText(QString::fromLatin1(c.text));
+        EXPECT_EQ(l.ToStringList(), c.lines) << c.text;
+    }
+}
+
 TEST(Strings, SortedListsAndChangeEvents)
 {
     TStringList l;
