@@ -2,6 +2,7 @@
 // worked with real key and mouse events at a person's pace; every key typed is kept, goes to
 // the cell that has the focus, and the grid never complains to Qt.
 
+#include "PersonAtTheKeys.h"
 #include "StockOrderFixture.h"
 
 #include "app/util/QtTranslation.h"
@@ -37,57 +38,10 @@ void KeepQtWarning(QtMsgType type, const QMessageLogContext&, const QString& tex
         QtWarnings() << text;
 }
 
-constexpr int kPace = 90;  // milliseconds between two keys of a person typing
-
-// The widget a person's click at `point` of `widget` lands on: the topmost child there.
-void ClickAt(QWidget* widget, QPoint point)
-{
-    // A click in a window that is not the active one makes it active first.
-    if (!widget->isActiveWindow()) {
-        widget->window()->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(widget->window()));
-    }
-    if (QWidget* hit = widget->childAt(point)) {
-        point = hit->mapFrom(widget, point);
-        widget = hit;
-    }
-    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
-    QTest::qWait(kPace);
-}
+using namespace person;
 
 // Keys typed one by one into whatever has the focus, at a person's pace.
-void TypeAtPace(const QString& text)
-{
-    for (QChar ch : text) {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        SendCharacter(target, ch);
-        QTest::qWait(kPace);
-    }
-}
-
-void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, key, modifiers);
-    QTest::qWait(kPace);
-}
-
-int ColumnOf(TDBGrid* grid, const char* field)
-{
-    for (int i = 0; i < grid->Columns().Count(); ++i)
-        if (grid->Columns()[i]->FieldName() == QLatin1String(field)) return i;
-    ADD_FAILURE() << "no column " << field;
-    return 0;
-}
-
-// A click on the cell of the current row in the field's column.
-void ClickCell(TDBGrid* grid, const char* field)
-{
-    const QModelIndex cell = grid->model()->index(std::max(0, grid->currentIndex().row()), ColumnOf(grid, field));
-    ClickAt(grid->viewport(), grid->visualRect(cell).center());
-}
+void TypeAtPace(const QString& text) { Type(text); }
 
 std::string Text(TDataSet* rows, const char* field)
 {
