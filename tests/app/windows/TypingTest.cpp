@@ -65,6 +65,24 @@ protected:
         StockOrderTest::TearDown();
     }
 
+    // The stores window on the first delivery, opened for editing, worked by `script`.
+    void OnTheFirstDelivery(const std::function<void(TfStorage&)>& script)
+    {
+        OpenWindow("fStorage", [&](TForm& form) {
+            form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+            TfStorage& w = *fStorage;
+            w.TreeView1->SetSelected(w.TreeView1->Items().Item(0));
+            DM->tblDelivery->SetKeyFields(QStringLiteral("id"));
+            EXPECT_TRUE(DM->tblDelivery->FindKey({1}));
+            w.LocateDeliveryStore();
+            w.bSearchClick(&w);
+            EXPECT_TRUE(w.Editing());
+            script(w);
+            return mrCancel;
+        });
+    }
+
     TDBGrid* Lines() const { return fCarVantel->MyDBGrid1; }
     std::string Selected() const
     {
@@ -237,16 +255,7 @@ TEST_F(TypingTest, ANewDeliveryLineClickedIntoTakesTheKeysNotTheLineAbove)
     app::MainFormReady = true;
     fStorage->SetDeliveryReadOnly(true);
     fStorage->SetStoreReadOnly(true);
-    OpenWindow("fStorage", [](TForm& form) {
-        form.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-        TfStorage& w = *fStorage;
-        w.TreeView1->SetSelected(w.TreeView1->Items().Item(0));
-        DM->tblDelivery->SetKeyFields(QStringLiteral("id"));
-        EXPECT_TRUE(DM->tblDelivery->FindKey({1}));
-        w.LocateDeliveryStore();
-        w.bSearchClick(&w);
-        EXPECT_TRUE(w.Editing());
+    OnTheFirstDelivery([](TfStorage& w) {
         ClickCell(w.DBGrid1, "article_name");
         Press(Qt::Key_Insert, Qt::ControlModifier);
         EXPECT_EQ(DM->tblDeliveryDetail->State(), dsInsert);
@@ -256,7 +265,6 @@ TEST_F(TypingTest, ANewDeliveryLineClickedIntoTakesTheKeysNotTheLineAbove)
         TypeAtPace(QStringLiteral("Ново"));
         ClickCell(w.DBGrid1, "delivery_price");
         if (DM->tblDeliveryDetail->State() != dsBrowse) DM->tblDeliveryDetail->Post();
-        return mrCancel;
     });
     EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, article_name FROM delivery_detail WHERE delivery_id = 1 ORDER BY id")),
               (TRows{{"F10", "Маслен филтър"}, {"F1", "Маслен филтър"}, {"L1", "Труд"}, {"N1", "Ново"}}));
@@ -279,22 +287,6 @@ protected:
     {
         bulgarian_.reset();
         TypingTest::TearDown();
-    }
-    void OnTheFirstDelivery(const std::function<void(TfStorage&)>& script)
-    {
-        OpenWindow("fStorage", [&](TForm& form) {
-            form.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
-            TfStorage& w = *fStorage;
-            w.TreeView1->SetSelected(w.TreeView1->Items().Item(0));
-            DM->tblDelivery->SetKeyFields(QStringLiteral("id"));
-            EXPECT_TRUE(DM->tblDelivery->FindKey({1}));
-            w.LocateDeliveryStore();
-            w.bSearchClick(&w);
-            EXPECT_TRUE(w.Editing());
-            script(w);
-            return mrCancel;
-        });
     }
     std::unique_ptr<QTranslator> bulgarian_;
 };
