@@ -557,8 +557,16 @@ int TStringField::DataSize() const { return FieldDataSize(ftString, Size()); }
 
 QString TStringField::AsString() const
 {
-    // Read straight into the result, which then ends at the first terminator.
-    QString text(Size() + 1, QChar(u'\0'));
+    // Every dataset writes the terminator or the whole slot, so no buffer needs filling first.
+    // The usual short field reads into the stack and the result is made once at its length.
+    constexpr int kStackChars = 256;
+    if (Size() <= kStackChars) {
+        char16_t data[kStackChars + 1];
+        if (!GetData(data)) return QString();
+        data[Size()] = u'\0';
+        return QString(reinterpret_cast<const QChar*>(data), qsizetype(std::char_traits<char16_t>::length(data)));
+    }
+    QString text(Size() + 1, Qt::Uninitialized);
     char16_t* data = reinterpret_cast<char16_t*>(text.data());
     if (!GetData(data)) return QString();
     data[Size()] = u'\0';
