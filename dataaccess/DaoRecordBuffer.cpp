@@ -14,6 +14,9 @@
 
 void TDaoRecordTexts::Resize(size_t count)
 {
+    // Called for every row read, nearly always with the count the row already has.
+    if (text_.size() == count && value_.size() == count && mark.size() == count)
+        return;
     text_.resize(count);
     value_.resize(count);
     mark.resize(count, false);
@@ -39,12 +42,6 @@ void TDaoRecordTexts::SetText(size_t index, QString text)
 {
     text_[index] = std::move(text);
     value_[index] = TVariant();
-}
-
-void TDaoRecordTexts::SetValue(size_t index, const TVariant& value)
-{
-    text_[index].clear();
-    value_[index] = value;
 }
 
 namespace daorecord {
@@ -98,10 +95,6 @@ void WriteStamp(TFieldType type, const TTimeStamp& stamp, void* buffer)
 }  // namespace
 
 // --- buffers -----------------------------------------------------------------------------------------
-
-TDaoRecordHeader* Header(TRecordBuffer buffer) { return reinterpret_cast<TDaoRecordHeader*>(buffer); }
-
-char* CalcArea(TRecordBuffer buffer) { return buffer + sizeof(TDaoRecordHeader); }
 
 int BufferSize(int calcFieldsSize) { return int(sizeof(TDaoRecordHeader)) + calcFieldsSize; }
 

@@ -23,7 +23,11 @@ public:
     void Reset(size_t count);
     const QString& Text(size_t index);
     void SetText(size_t index, QString text);
-    void SetValue(size_t index, const TVariant& value);
+    void SetValue(size_t index, const TVariant& value)
+    {
+        text_[index].clear();
+        value_[index] = value;
+    }
     // The engine value whose text is not made yet; nullptr once it is.
     const TVariant* PendingValue(size_t index) const
     {
@@ -50,8 +54,9 @@ namespace daorecord {
 // The field definition's precision that marks a GUID column kept as 16 bytes.
 inline constexpr int kGuidMarker = 47554944;
 
-TDaoRecordHeader* Header(TRecordBuffer buffer);
-char* CalcArea(TRecordBuffer buffer);
+// Inline: every field read and every row read goes through these.
+inline TDaoRecordHeader* Header(TRecordBuffer buffer) { return reinterpret_cast<TDaoRecordHeader*>(buffer); }
+inline char* CalcArea(TRecordBuffer buffer) { return buffer + sizeof(TDaoRecordHeader); }
 // The bytes of a buffer with that calculated area.
 int BufferSize(int calcFieldsSize);
 // A zeroed buffer with room for `fieldCount` texts; FreeBuffer gives both back.

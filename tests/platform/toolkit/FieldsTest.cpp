@@ -113,6 +113,38 @@ TEST(Fields, ConversionsBetweenTypes)
     EXPECT_EQ(F(*ds, "d")->AsDateTime(), 38383.0);
 }
 
+// A string field reads back what it holds whatever its size: short fields are read through a
+// buffer of fixed length, long ones straight into the text.
+TEST(Fields, StringFieldsOfEverySizeReadBackTheirText)
+{
+    VectorDataSet ds;
+    const std::vector<int> sizes = {1, 40, 255, 256, 257, 1000};
+    for (const int size : sizes)
+        ds.FieldDefs().Add(QStringLiteral("s%1").arg(size), ftString, size);
+    ds.Open();
+    ds.Append();
+    for (const int size : sizes) {
+        TField* f = ds.FieldByName(QStringLiteral("s%1").arg(size));
+        const QString full(size, QLatin1Char('x'));
+        struct Case {
+            QString written;
+            QString read;
+        };
+        const std::vector<Case> cases = {
+            {full, full},
+            {full + QStringLiteral("yz"), full},
+            {QStringLiteral("Ж"), QStringLiteral("Ж")},
+            {QStringLiteral("abc"), QStringLiteral("abc").left(size)},
+        };
+        for (const Case& c : cases) {
+            f->SetAsString(c.written);
+            EXPECT_EQ(f->AsString(), c.read) << size << " " << c.written.size();
+        }
+        f->Clear();
+        EXPECT_TRUE(f->AsString().isNull()) << size;
+    }
+}
+
 // A bad value is said in the field's name, never the dataset's: its display label, or while a
 // control hands it the value, the words of that control.
 TEST(Fields, BadValuesAreRefusedWithTheFieldsName)
