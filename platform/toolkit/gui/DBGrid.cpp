@@ -752,7 +752,8 @@ void TDBGrid::LinkDataSetChanged() { Reset(); }
 void TDBGrid::LinkScrolled()
 {
     model_->Refresh(false);
-    SyncCurrent();
+    // The refresh has just asked for every row again; a second ask costs a page's worth of signals.
+    SyncCurrent(false);
 }
 
 void TDBGrid::LinkRecordChanged(TField* field)
@@ -888,7 +889,7 @@ void TDBGrid::ApplyColumnLayout()
     model_->RepaintTitles();
 }
 
-void TDBGrid::SyncCurrent()
+void TDBGrid::SyncCurrent(bool repaint)
 {
     UpdateScrollBar();
     if (!link_->Active() || model_->rowCount() == 0 || columns_.Count() == 0) return;
@@ -899,7 +900,7 @@ void TDBGrid::SyncCurrent()
         setCurrentIndex(wanted);
         syncing_ = false;
     }
-    model_->Repaint();
+    if (repaint) model_->Repaint();
     if ((options_ & dgAlwaysShowEditor) && CanEditColumn(selectedIndex_) && !EditorMode() && hasFocus())
         edit(wanted);
 }

@@ -241,7 +241,7 @@ private:
     void LinkEditingChanged();
     void LinkUpdateData();
     void Reset();
-    void SyncCurrent();
+    void SyncCurrent(bool repaint = true);
     void UpdateScrollBar();
     void ScrollBarAction(int action);
     void ApplyOptions();
