@@ -76,8 +76,9 @@ function(carvantel_tests layer dir)
   if(suite_NAME)
     set(prefix TEST_PREFIX ${suite_NAME}.)
   endif()
-  # The limit and label go first: the environment's list runs on to the end.
+  # One variable only: a list here would be read as more properties. The leak suppressions come
+  # from the test command's environment (scripts/test.sh).
   gtest_discover_tests(${exe} ${prefix}
-    PROPERTIES ${limit} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp"
+    PROPERTIES ${limit} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
