@@ -17,6 +17,9 @@
 #include <X11/keysym.h>
 #include <xcb/xproto.h>
 
+// Xlib's event macro would hide Qt's event type of the same name.
+#undef KeyRelease
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -233,15 +236,25 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
     if (modifiers & Qt::AltModifier) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
     if ((modifiers & Qt::ShiftModifier) || shifted) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
+    const long released = keyReleases_;
     for (unsigned modifier : held) Press(modifier, true);
     Press(code, true);
     Press(code, false);
     for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, false);
     Flush();
+    AwaitKeys(released + long(held.size()) + 1);
+}
+
+void TXInput::AwaitKeys(long releases)
+{
+    // Keys wait while the program lets its screen catch up: the step is taken once they have
+    // reached its windows. A key the window manager keeps for itself (Alt+F4) never does.
+    WaitUntil([&] { return keyReleases_ >= releases; }, 3000);
 }
 
 void TXInput::Type(const QString& text)
 {
+    long releases = keyReleases_;
     for (QChar ch : text) {
         bool shifted = false;
         const unsigned code = KeyCodeOf(KeysymOf(ch), shifted);
@@ -254,8 +267,10 @@ void TXInput::Type(const QString& text)
         Press(code, true);
         Press(code, false);
         if (shifted) Press(shift, false);
+        releases += shifted ? 2 : 1;
     }
     Flush();
+    AwaitKeys(releases);
 }
 
 void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
@@ -298,6 +313,7 @@ bool TXInput::eventFilter(QObject* watched, QEvent* event)
     if (watched->isWindowType()) {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++presses_;
         if (event->type() == QEvent::MouseButtonRelease) ++releases_;
+        if (event->type() == QEvent::KeyRelease) ++keyReleases_;
     }
     return false;
 }

@@ -69,6 +69,8 @@ private:
     unsigned KeyCodeOf(unsigned long keysym, bool& shifted);
     void Press(unsigned keycode, bool down);
     void Flush();
+    // Waits until the program's windows have seen `releases` key releases in all.
+    void AwaitKeys(long releases);
 
     _XDisplay* display_ = nullptr;
     QString problem_;
@@ -80,4 +82,5 @@ private:
     long seen_ = 0;
     long presses_ = 0;
     long releases_ = 0;
+    long keyReleases_ = 0;
 };
