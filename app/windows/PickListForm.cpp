@@ -132,12 +132,9 @@ void TPickListForm::bYesClick(QObject*)
 
 bool TPickListForm::PostPendingRow()
 {
-    if (table_->State() != dsEdit && table_->State() != dsInsert) return true;
     bool posted = false;
     Guarded([&] {
-        table_->UpdateRecord();
-        if (table_->State() == dsInsert && !table_->Modified()) table_->Cancel();
-        else table_->Post();
+        table_->CheckBrowseMode();
         posted = true;
     });
     if (!posted && DBGrid1->isVisible()) DBGrid1->SetFocus();

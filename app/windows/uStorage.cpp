@@ -902,14 +902,12 @@ void TfStorage::DBGrid1KeyPress(QObject*, QChar& key)
         key = QChar();
 }
 
-void TfStorage::DBGrid1KeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift)
+void TfStorage::DBGrid1KeyDown(QObject*, int& key, Qt::KeyboardModifiers shift)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
-        // The picker writes into the line: what the cell holds is the line's first, and a value
-        // the line refuses keeps the person in the cell.
-        if (DBGrid1->StoreEditor())
-            DBGrid1EditButtonClick(sender);
+        // As the cell's "...": what the cell holds is the line's first.
+        DBGrid1->EditButtonClicked();
     } else if (key == Qt::Key_Escape) {
         key = 0;
         bClose->SetFocus();

@@ -71,9 +71,9 @@ public:
     bool LeaveControl(QWidget* window)
     {
         const QPointer<QWidget> from = Entered(window);
+        SetEntered(window, nullptr);
         TControl* leaving = from ? TControl::Of(from) : nullptr;
         if (!leaving) return true;
-        SetEntered(window, nullptr);
         const QScopedValueRollback exiting(exiting_, from);
         if (leaving->DoExit()) return true;
         if (from) SetEntered(window, from);
@@ -317,16 +317,10 @@ private:
             return;
         }
         if (from) {
-            SetEntered(window, nullptr);
-            bool left = true;
-            if (TControl* leaving = TControl::Of(from)) {
-                const QScopedValueRollback exiting(exiting_, from);
-                left = leaving->DoExit();
-            }
-            if (Entered(window)) return;  // the exit's own focus moves entered a control
-            QWidget* focus = QApplication::focusWidget();
-            if (!left || focus != now) {
-                // The exit kept the focus (a refused value) or sent it back.
+            // A refused value keeps the focus, and the control stays entered.
+            if (!LeaveControl(window) || Entered(window)) return;
+            if (QWidget* focus = QApplication::focusWidget(); focus != now) {
+                // The exit sent the focus back.
                 TControl* holder = focus ? TControl::FocusOwnerOf(focus) : nullptr;
                 if (from && holder && holder->Widget() == from) SetEntered(window, from);
                 return;

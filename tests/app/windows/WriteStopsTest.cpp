@@ -39,21 +39,28 @@ void ExpectShopSound(const std::function<qint64(const QString&)>& scalar)
 }
 
 // The child runs: each works over the folder its parent gives and skips itself on its own.
-using WriteStopChild = TStopRunTest<ProgramTest>;
+class WriteStopChild : public TStopRunTest<ProgramTest> {
+protected:
+    // The order the parent names, shown in the main window and open for changes.
+    void OpenTheParentsOrder()
+    {
+        Tick(fSetings->cbChangeSaleData, true);
+        Tick(fSetings->cbxShowUPayed, true);
+        Tick(fSetings->cbxOnlythisF, false);
+        fCarVantel->Show();
+        fCarVantel->ApplySaleFilter();
+        DM->tblSale->RequeryIfRestartable();
+        ShowOrder(ChildArgument("STOP_ORDER").toInt());
+        fCarVantel->LockEditing();
+        fCarVantel->Rollback1Click(nullptr);
+        ASSERT_FALSE(app::OrderLocked);
+    }
+};
 
 TEST_F(WriteStopChild, FinishesAnOrder)
 {
     if (!StartOverParentFolder()) GTEST_SKIP() << "run by OrderFinishStopsTest";
-    Tick(fSetings->cbChangeSaleData, true);
-    Tick(fSetings->cbxShowUPayed, true);
-    Tick(fSetings->cbxOnlythisF, false);
-    fCarVantel->Show();
-    fCarVantel->ApplySaleFilter();
-    DM->tblSale->RequeryIfRestartable();
-    ShowOrder(ChildArgument("STOP_ORDER").toInt());
-    fCarVantel->LockEditing();
-    fCarVantel->Rollback1Click(nullptr);
-    ASSERT_FALSE(app::OrderLocked);
+    ASSERT_NO_FATAL_FAILURE(OpenTheParentsOrder());
     Tick(fCarVantel->cbxInvoice, true);
     host_.AnswerQuestion(kToInvoice, mrYes);
     fCarVantel->Commit1Click(nullptr);
@@ -62,18 +69,9 @@ TEST_F(WriteStopChild, FinishesAnOrder)
 TEST_F(WriteStopChild, KeepsAnOrderUnfinishedOnExit)
 {
     if (!StartOverParentFolder()) GTEST_SKIP() << "run by OrderKeepStopsTest";
-    Tick(fSetings->cbChangeSaleData, true);
-    Tick(fSetings->cbxShowUPayed, true);
-    Tick(fSetings->cbxOnlythisF, false);
     Tick(fSetings->cbMessages, true);
     Tick(fSetings->cbWarnings, true);
-    fCarVantel->Show();
-    fCarVantel->ApplySaleFilter();
-    DM->tblSale->RequeryIfRestartable();
-    ShowOrder(ChildArgument("STOP_ORDER").toInt());
-    fCarVantel->LockEditing();
-    fCarVantel->Rollback1Click(nullptr);
-    ASSERT_FALSE(app::OrderLocked);
+    ASSERT_NO_FATAL_FAILURE(OpenTheParentsOrder());
     QTest::keyClicks(fCarVantel->dbcbMark->lineEdit(), QStringLiteral("Opel"));
     QTest::keyClicks(fCarVantel->dbeCarNumber, QStringLiteral("CA1234XX"));
     TypeKeys(fCarVantel->dbeName, QStringLiteral("Стоян Стоянов"));

@@ -235,6 +235,22 @@ TEST(ControlsTest, UpDownStepsItsEdit)
     EXPECT_EQ(edit.Text(), "2");
 }
 
+// A shown and active window with a plain edit and a masked date holding 12/12/2026.
+struct TFilledDateForm {
+    TForm form;
+    TEdit* other = new TEdit(&form);
+    TMaskEdit* edit = new TMaskEdit(&form);
+
+    TFilledDateForm()
+    {
+        edit->setGeometry(0, 30, 90, 22);
+        edit->SetEditMask("!##/##/####;1;_");
+        edit->SetText("12/12/2026");
+        form.show();
+        form.activateWindow();
+    }
+};
+
 // A date already in the mask, a click anywhere in it and a date typed, with or without its
 // separators: the typed date replaces the old one, position for position.
 TEST(ControlsTest, AClickIntoAFilledDateThenTypingGivesTheTypedDate)
@@ -242,20 +258,13 @@ TEST(ControlsTest, AClickIntoAFilledDateThenTypingGivesTheTypedDate)
     for (const char* typed : {"01012027", "01.01.2027"}) {
         for (const int x : {2, 20, 34, 60, 85}) {
             SCOPED_TRACE(std::string(typed) + " at x " + std::to_string(x));
-            TForm form;
-            auto* other = new TEdit(&form);
-            auto* edit = new TMaskEdit(&form);
-            edit->setGeometry(0, 30, 90, 22);
-            edit->SetEditMask("!##/##/####;1;_");
-            edit->SetText("12/12/2026");
-            form.show();
-            form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-            other->setFocus();
-            QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(x, 11));
-            ASSERT_TRUE(edit->hasFocus());
-            for (const char ch : std::string(typed)) QTest::keyClick(edit, ch);
-            EXPECT_EQ(edit->Text().toStdString(), "01/01/2027");
+            TFilledDateForm shown;
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.form));
+            shown.other->setFocus();
+            QTest::mouseClick(shown.edit, Qt::LeftButton, {}, QPoint(x, 11));
+            ASSERT_TRUE(shown.edit->hasFocus());
+            for (const char ch : std::string(typed)) QTest::keyClick(shown.edit, ch);
+            EXPECT_EQ(shown.edit->Text().toStdString(), "01/01/2027");
         }
     }
 }
@@ -264,14 +273,9 @@ TEST(ControlsTest, AClickIntoAFilledDateThenTypingGivesTheTypedDate)
 // from there, as masked edits do: one digit put right.
 TEST(ControlsTest, AClickInsideTheDateBeingTypedOverwritesFromThere)
 {
-    TForm form;
-    auto* edit = new TMaskEdit(&form);
-    edit->setGeometry(0, 30, 90, 22);
-    edit->SetEditMask("!##/##/####;1;_");
-    edit->SetText("12/12/2026");
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    TFilledDateForm shown;
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.form));
+    TMaskEdit* edit = shown.edit;
     edit->setFocus();
     QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, 11));
     EXPECT_FALSE(edit->hasSelectedText());

@@ -63,6 +63,15 @@ public:
             if (grid->Columns()[i]->FieldName() == fieldName) grid->SetSelectedIndex(i);
     }
 
+    // Types `text` into the grid's cell of `field` as a person does: the first key opens the
+    // cell's editor, the rest go into it; the editor is left open.
+    void TypeIntoGridCell(const char* field, const QString& text)
+    {
+        SelectGridCell(field);
+        QTest::keyClicks(grid, text.left(1));
+        if (QLineEdit* editor = GridEditor()) QTest::keyClicks(editor, text.mid(1));
+    }
+
     QLineEdit* GridEditor() const
     {
         auto* focus = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -271,10 +280,8 @@ TEST_F(DataControlsTest, ABadNumberTypedInTheGridIsSaidOnceAndNeverPosted)
         host.ClearShown();
         DataForm form;
         form.Open();
-        form.SelectGridCell("qty");
-        QTest::keyClicks(form.grid, "1");
+        form.TypeIntoGridCell("qty", "1-2");
         ASSERT_NE(form.GridEditor(), nullptr);
-        QTest::keyClicks(form.GridEditor(), "-2");
         QTest::keyClick(form.GridEditor(), way.key);
         EXPECT_EQ(host.CountOf(TShownRecord::Message), 1) << host.Texts().join(QLatin1Char('|')).toStdString();
         if (form.data.State() == dsEdit) {
@@ -302,10 +309,8 @@ TEST_F(DataControlsTest, ARefusedValueIsNamedAsTheWindowNamesIt)
     label->SetFocusControl(form.qtyEdit);
     form.Open();
 
-    form.SelectGridCell("qty");
-    QTest::keyClicks(form.grid, "1");
+    form.TypeIntoGridCell("qty", "1-2");
     ASSERT_NE(form.GridEditor(), nullptr);
-    QTest::keyClicks(form.GridEditor(), "-2");
     QTest::keyClick(form.GridEditor(), Qt::Key_Return);
     ASSERT_EQ(host.Texts().size(), 1u);
     EXPECT_EQ(host.Texts()[0], QStringLiteral("'1-2' is not a valid integer value for field 'Кол.'"));
@@ -699,9 +704,8 @@ TEST_F(DataControlsTest, WhatIsTypedInACellReachesTheRecordWhateverTheWindowDoes
         form.SelectGridCell("name");
         QTest::keyClick(form.grid, Qt::Key_Down);  // a new row
         ASSERT_EQ(form.data.State(), dsInsert);
-        QTest::keyClicks(form.grid, "N");
+        form.TypeIntoGridCell("name", "New");
         ASSERT_NE(form.GridEditor(), nullptr);
-        QTest::keyClicks(form.GridEditor(), "ew");
         way.act(form);
         EXPECT_EQ(form.data.State(), dsBrowse);
         ASSERT_EQ(form.data.rows.size(), 4u);
@@ -713,10 +717,8 @@ TEST_F(DataControlsTest, AValueRefusedWhenTheControlsGoOffStopsTheActionAndStays
 {
     DataForm form;
     form.Open();
-    form.SelectGridCell("qty");
-    QTest::keyClicks(form.grid, "1");
+    form.TypeIntoGridCell("qty", "1-2");
     ASSERT_NE(form.GridEditor(), nullptr);
-    QTest::keyClicks(form.GridEditor(), "-2");
     EXPECT_THROW(form.data.DisableControls(), EAbort);
     EXPECT_FALSE(form.data.ControlsDisabled());
     EXPECT_EQ(host.CountOf(TShownRecord::Message), 1);
