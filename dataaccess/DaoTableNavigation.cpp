@@ -187,6 +187,12 @@ TGetResult TDaoTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool doChec
         d_->rows_.Fetched(result == grEOF);
         if (result != grOK)
             return result;
+        // A row the move only passes is stepped over unread, unless a filter or range decides
+        // whether it counts. Its buffer is written over before anyone reads it.
+        if (FetchingPassedRow() && !d_->rangeActive_ && !(Filtered() && OnFilterRecord)) {
+            RowLeftUnread();
+            return grOK;
+        }
         // A row another user deleted is absent: a move steps over it.
         if (!FetchRecord(buffer)) {
             if (mode == gmCurrent)

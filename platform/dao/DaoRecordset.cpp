@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <sqlite3.h>
 #include <unordered_set>
 
@@ -684,15 +685,25 @@ void Recordset::InvalidateCache() const
 void Recordset::FetchWindow(qint64 position) const
 {
     Store& store = *source_->store;
-    // The look for other users' changes and the rows share one lock of the file.
-    const StoreRead read(store);
-    store.RefreshCache();
-    const size_t columns = source_->columns.size();
-    const qint64 count = qint64(keys_.size());
-    // Read forward from the row, or backward when moving back over the rows read last.
+    // Read forward from the row, or backward when moving back over the rows read last. A jump
+    // that follows a jump leaves the rows around it unread, as the last jump's were: only the
+    // row is read.
     const qint64 previousEnd = windowStart_ + qint64(windowState_.size());
     const bool straightOn = !windowState_.empty() && (position == previousEnd || position == windowStart_ - 1);
-    windowSize_ = straightOn ? std::min(kLargeWindow, windowSize_ * 2) : kSmallWindow;
+    if (straightOn)
+        windowSize_ = std::min(kLargeWindow, windowSize_ * 2);
+    else
+        windowSize_ = windowAtJump_ ? 1 : kSmallWindow;
+    windowAtJump_ = !straightOn;
+    // The look for other users' changes and the rows share one lock of the file; a single row
+    // read is itself the fresh look, under its statement's own lock.
+    std::optional<StoreRead> read;
+    if (windowSize_ > 1) {
+        read.emplace(store);
+        store.RefreshCache();
+    }
+    const size_t columns = source_->columns.size();
+    const qint64 count = qint64(keys_.size());
     qint64 start = position;
     if (!windowState_.empty() && position < windowStart_ && position >= windowStart_ - windowSize_)
         start = std::max<qint64>(0, position - windowSize_ + 1);
@@ -1573,6 +1584,16 @@ void Recordset::Insert()
         LoadKeys(current, current != 0);
         seen_ = keepSeen + 1;
     } else {
+        // A rollback gives its rows' keys back to the file, which hands them out again; the
+        // row of such a key stands once in the list, where it is added now.
+        if (const qint64 stale = PositionOfKey(key); stale >= 0) {
+            keys_.erase(keys_.begin() + stale);
+            positionsValid_ = false;
+            if (pos_ > stale)
+                --pos_;
+            if (seen_ > stale)
+                --seen_;
+        }
         const bool after = keys_.empty() || keys_.back() < key;
         keys_.push_back(key);
         if (positionsValid_ && keysAscending_)

@@ -204,6 +204,8 @@ private:
     mutable std::vector<char> windowState_;  // 0 not read, 1 present, 2 gone
     mutable quint64 windowEpoch_ = 0;
     mutable qint64 windowSize_ = 32;
+    // The last window was read at a jump, not straight on from the one before.
+    mutable bool windowAtJump_ = false;
 };
 
 }  // namespace dao

@@ -536,6 +536,7 @@ int TDataSet::MoveBy(int distance)
     eof_ = false;
     const int oldRecordCount = recordCount_;
     int shift = 0;
+    rowsLeftUnread_ = false;
     DoBeforeScroll();
     try {
         while (distance > 0) {
@@ -543,7 +544,7 @@ int TDataSet::MoveBy(int distance)
                 ++activeRecord_;
             } else {
                 const int before = recordCount_;
-                if (!GetNextRecord()) {
+                if (!FetchForMove(true, distance - 1)) {
                     eof_ = true;
                     break;
                 }
@@ -559,7 +560,7 @@ int TDataSet::MoveBy(int distance)
             if (activeRecord_ > 0) {
                 --activeRecord_;
             } else {
-                if (!GetPriorRecord()) {
+                if (!FetchForMove(false, -distance - 1)) {
                     bof_ = true;
                     break;
                 }
@@ -569,15 +570,55 @@ int TDataSet::MoveBy(int distance)
             --moved;
         }
     } catch (...) {
+        // The move's own failure is the one to report; a window that cannot be read anew is
+        // emptied rather than shown with rows never read.
+        try {
+            RereadRowsLeftUnread();
+        } catch (...) {
+            ClearBuffers();
+            bof_ = eof_ = true;
+        }
         DataEvent(deDataSetChange, 0);
         throw;
     }
-    if (recordCount_ != oldRecordCount)
+    // A move made whole has pushed every row it left unread out of the window again.
+    if (distance == 0) rowsLeftUnread_ = false;
+    if (rowsLeftUnread_)
+        RereadRowsLeftUnread();  // tells the links of the new window itself
+    else if (recordCount_ != oldRecordCount)
         DataEvent(deDataSetChange, 0);
     else
         DataEvent(deDataSetScroll, shift);
     if (moved != 0) DoAfterScroll();
     return moved;
+}
+
+bool TDataSet::FetchForMove(bool forward, int after)
+{
+    // A row fetched into a full window is pushed out by as many further fetches as the window
+    // holds rows; the move makes them unless it reaches an end first.
+    fetchingPassedRow_ = recordCount_ == bufferCount_ && after >= bufferCount_;
+    try {
+        const bool fetched = forward ? GetNextRecord() : GetPriorRecord();
+        fetchingPassedRow_ = false;
+        return fetched;
+    } catch (...) {
+        fetchingPassedRow_ = false;
+        throw;
+    }
+}
+
+void TDataSet::RereadRowsLeftUnread()
+{
+    if (!rowsLeftUnread_) return;
+    rowsLeftUnread_ = false;
+    // The end the move reached stays reached.
+    const bool bof = bof_, eof = eof_;
+    Resync(TResyncMode());
+    if (recordCount_ > 0) {
+        bof_ = bof;
+        eof_ = eof;
+    }
 }
 
 void TDataSet::SetRecNo(int) {}

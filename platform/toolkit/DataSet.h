@@ -359,6 +359,12 @@ protected:
     void UpdateCursorPos();
     // Forgets where the cursor stands, so that the next UpdateCursorPos moves it.
     void CursorPosChanged() { currentRecord_ = -1; }
+    // True while a move fetches a row that the same move pushes out of the window again, so
+    // that nobody will look at it. GetRecord may then only step over the row, leave its values
+    // unread and say so with RowLeftUnread; a move that stops short of its distance reads its
+    // window anew.
+    bool FetchingPassedRow() const { return fetchingPassedRow_; }
+    void RowLeftUnread() { rowsLeftUnread_ = true; }
     // Empties the window (BOF, EOF false).
     void ClearBuffers();
     // Fills the window from the cursor's current row.
@@ -401,6 +407,10 @@ private:
     bool GetPriorRecord();
     int GetNextRecords();
     int GetPriorRecords();
+    // MoveBy's fetch at the window's edge; `after` is how many steps the move has left after it.
+    bool FetchForMove(bool forward, int after);
+    // Reads the window anew where a move stopped short with rows left unread in it.
+    void RereadRowsLeftUnread();
     // Link access: temporarily make another window row the active one (for painting rows).
     void SetActiveRecord(int index);
     void BeginInsertAppend();
@@ -446,6 +456,8 @@ private:
     bool hasCalcFields_ = false;
     // The insert pushed the window's last row into the spare buffer.
     bool insertPushedRow_ = false;
+    bool fetchingPassedRow_ = false;
+    bool rowsLeftUnread_ = false;
 };
 
 // A dataset's controls kept disabled while it lives and enabled again on every path out,

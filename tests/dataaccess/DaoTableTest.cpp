@@ -50,6 +50,69 @@ TEST_F(DaoTableTest, OpensATableAndReadsItsRows)
     EXPECT_EQ(table->FieldDefaults().at(0), QString());
 }
 
+// Long moves step over the rows between unread: where they land, the record numbers, the values
+// of the row and of the rows a link shows, the ends and a filter's choice stay as when every
+// row passed is read.
+TEST_F(DaoTableTest, LongMovesLandOnTheRightRowWithItsValues)
+{
+    AddTable([](dao::Database& db) {
+        auto td = CounterTable(db, QStringLiteral("many"));
+        td->Fields().Append(td->CreateField(QStringLiteral("name"), dao::dbText, 20));
+        db.TableDefs().Append(td);
+        for (int i = 1; i <= 200; ++i)
+            db.Execute(QStringLiteral("INSERT INTO many (name) VALUES ('n%1')").arg(i), dao::dbFailOnError);
+    });
+    auto shown = [](TDataLink& link) {
+        QStringList names;
+        const int old = link.ActiveRecord();
+        for (int i = 0; i < link.RecordCount(); ++i) {
+            link.SetActiveRecord(i);
+            names << link.DataSet()->FieldByName(QStringLiteral("name"))->AsString();
+        }
+        link.SetActiveRecord(old);
+        return names;
+    };
+    for (const int window : {1, 5}) {
+        SCOPED_TRACE(window);
+        auto table = Table(QStringLiteral("many"));
+        table->Open();
+        TDataSource source;
+        source.SetDataSet(table.get());
+        TDataLink link;
+        link.SetDataSource(&source);
+        link.SetBufferCount(window);
+        TField* id = table->FieldByName(QStringLiteral("id"));
+        TField* name = table->FieldByName(QStringLiteral("name"));
+        table->Last();
+        for (int expected = 180; expected > 0; expected -= 20) {
+            EXPECT_EQ(table->MoveBy(-20), -20);
+            EXPECT_EQ(id->AsInteger(), expected);
+            EXPECT_EQ(name->AsString(), QStringLiteral("n%1").arg(expected));
+            EXPECT_EQ(table->RecNo(), expected);
+        }
+        EXPECT_EQ(table->MoveBy(-1000), -19);
+        EXPECT_TRUE(table->Bof());
+        EXPECT_EQ(name->AsString(), QStringLiteral("n1"));
+        EXPECT_EQ(table->MoveBy(37), 37);
+        EXPECT_EQ(name->AsString(), QStringLiteral("n38"));
+        if (window == 5)
+            EXPECT_EQ(shown(link), QStringList({"n34", "n35", "n36", "n37", "n38"}));
+        EXPECT_EQ(table->MoveBy(1000), 162);
+        EXPECT_TRUE(table->Eof());
+        EXPECT_EQ(name->AsString(), QStringLiteral("n200"));
+        if (window == 5)
+            EXPECT_EQ(shown(link), QStringList({"n196", "n197", "n198", "n199", "n200"}));
+        table->Prior();
+        EXPECT_EQ(name->AsString(), QStringLiteral("n199"));
+        // A filter decides which rows a move counts, so those rows are read.
+        table->SetOnFilterRecord([](TDataSet* ds, bool& accept) { accept = ds->FieldByName("id")->AsInteger() % 2 == 0; });
+        table->SetFiltered(true);
+        table->First();
+        EXPECT_EQ(table->MoveBy(30), 30);
+        EXPECT_EQ(table->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("n62"));
+    }
+}
+
 TEST_F(DaoTableTest, PropertyWritesAreRefusedOrTakeEffect)
 {
     struct Case {

@@ -393,6 +393,45 @@ TEST_F(DaoRecordsetTest, ATransactionKeepsItsWritesTogetherOrNone)
     EXPECT_EQ(ErrorOf([&] { db->Rollback(); }), errCommitWithoutBegin);
 }
 
+// The file hands a rolled-back row's key out again: a dynaset that added the rolled-back rows
+// and then the new one shows the new row once, however far apart its rows are read.
+TEST_F(DaoRecordsetTest, AKeyGivenBackByARollbackStandsOnceInADynaset)
+{
+    FillStraight(*db, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                     "INSERT INTO parts (name, qty) SELECT 'Bulk ' || i, i FROM n"));
+    auto rs = Parts();
+    auto add = [&](const char* name) {
+        rs->AddNew();
+        Set(*rs, "name", TVariant(name));
+        rs->Update();
+    };
+    db->BeginTrans();
+    add("Hub");
+    add("Bearing");
+    db->Rollback();
+    add("Seal");
+    // Reads far apart, each a jump from the one before, then the last rows one by one.
+    QStringList tail;
+    for (const int at : {150, 50, 10, 100}) {
+        rs->MoveFirst();
+        rs->Move(at);
+        EXPECT_EQ(Get(*rs, "name").AsString(), QStringLiteral("Bulk %1").arg(at - 4));
+    }
+    rs->MoveLast();
+    const int count = rs->RecordCount();
+    for (int at = 205; at < count; ++at) {
+        rs->MoveFirst();
+        rs->Move(at);
+        if (ErrorOf([&] { tail << Get(*rs, "name").AsString(); }) != 0)
+            tail << QStringLiteral("(gone)");
+        rs->MoveFirst();
+        rs->Move(20 + at % 3 * 40);
+        Get(*rs, "name");
+    }
+    EXPECT_EQ(tail.filter(QStringLiteral("Seal")).size(), 1) << tail.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(tail.filter(QStringLiteral("Bulk")).size(), 0);
+}
+
 // Inside a transaction, a row the engine refuses is left out alone: the rows written before it
 // stay in the transaction, which can still be committed or rolled back whole.
 TEST_F(DaoRecordsetTest, ARefusedRowInATransactionLeavesTheOthersStanding)
@@ -726,6 +765,30 @@ TEST_F(DaoTwoConnectionsTest, DynasetKeepsItsKeysAndReadsRowsAfresh)
     theirs->Update();
     engine.Idle(dbRefreshCache);
     EXPECT_EQ(Get(*snap, "qty").AsInteger(), 10);  // the copy stays as it was
+}
+
+// Jumps that follow jumps read only the row jumped to; each such read is itself the look for
+// other users' changes, with no Idle between.
+TEST_F(DaoTwoConnectionsTest, RowsReadAtJumpsAreReadAfresh)
+{
+    for (int i = 0; i < 300; ++i)
+        db->Execute(QStringLiteral("INSERT INTO parts (name, qty) VALUES ('Bulk %1', %1)").arg(i), dbFailOnError);
+    auto rs = Parts();
+    const auto qtyAt = [&](int move) {
+        rs->Move(move);
+        return Get(*rs, "qty").AsInteger();
+    };
+    // The shop's five parts come first: row 5 + i holds "Bulk i".
+    EXPECT_EQ(qtyAt(205), 200);
+    EXPECT_EQ(qtyAt(-100), 100);
+    EXPECT_EQ(qtyAt(-60), 40);
+    other->Execute(QStringLiteral("UPDATE parts SET qty = 7777 WHERE name = 'Bulk 140'"));
+    other->Execute(QStringLiteral("DELETE FROM parts WHERE name = 'Bulk 240'"));
+    EXPECT_EQ(qtyAt(100), 7777);
+    rs->Move(100);
+    EXPECT_EQ(ErrorOf([&] { Get(*rs, "qty"); }), errRecordDeleted);
+    EXPECT_EQ(qtyAt(-150), 90);
+    EXPECT_EQ(qtyAt(1), 91);  // and reading on from there reads on
 }
 
 TEST_F(DaoTwoConnectionsTest, DeferredRowsAreTakenWhenFirstWanted)

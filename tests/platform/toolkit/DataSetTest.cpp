@@ -183,6 +183,69 @@ TEST(DataSetWindow, GridLinkSeesTheWindowScrollByTheDistanceMoved)
     EXPECT_EQ(link.ActiveRecord(), 4);
 }
 
+// Two datasets over the same rows, one reading every row a move passes and one stepping over
+// them unread, moved alike with a link of each window size: what the links show, where the
+// moves stop and the ends they reach must be the same.
+TEST(DataSetWindow, RowsAMoveOnlyPassesAreLeftUnreadAndNeverShown)
+{
+    const std::vector<int> moves = {25, -7, 100, -3, -100, 3, 12, -60, 40, 1, -1};
+    for (const int window : {1, 3, 5}) {
+        auto reading = MakeDataSet(40);
+        auto skipping = MakeDataSet(40);
+        skipping->skipPassedRows = true;
+        TDataSource readingSource, skippingSource;
+        readingSource.SetDataSet(reading.get());
+        skippingSource.SetDataSet(skipping.get());
+        RecordingLink readingLink, skippingLink;
+        readingLink.SetDataSource(&readingSource);
+        skippingLink.SetDataSource(&skippingSource);
+        readingLink.SetBufferCount(window);
+        skippingLink.SetBufferCount(window);
+        reading->rowsRead = skipping->rowsRead = 0;
+        for (const int move : moves) {
+            SCOPED_TRACE(testing::Message() << "window " << window << ", move " << move);
+            EXPECT_EQ(skipping->MoveBy(move), reading->MoveBy(move));
+            EXPECT_EQ(LinkRows(skippingLink), LinkRows(readingLink));
+            EXPECT_EQ(skippingLink.ActiveRecord(), readingLink.ActiveRecord());
+            EXPECT_EQ(CurrentId(*skipping), CurrentId(*reading));
+            EXPECT_EQ(skipping->Bof(), reading->Bof());
+            EXPECT_EQ(skipping->Eof(), reading->Eof());
+        }
+        // Further moves go on from where the cursor really stands.
+        skipping->Prior();
+        reading->Prior();
+        EXPECT_EQ(CurrentId(*skipping), CurrentId(*reading));
+        EXPECT_LT(skipping->rowsRead, reading->rowsRead) << window;
+    }
+    // A long move with a one-row window reads the row it lands on, not the rows between.
+    auto ds = MakeDataSet(100);
+    ds->skipPassedRows = true;
+    ds->rowsRead = 0;
+    EXPECT_EQ(ds->MoveBy(60), 60);
+    EXPECT_EQ(CurrentId(*ds), 61);
+    EXPECT_EQ(ds->rowsRead, 1);
+}
+
+TEST(DataSetWindow, AMoveThatFailsShowsNoRowItLeftUnread)
+{
+    auto ds = MakeDataSet(30);
+    ds->skipPassedRows = true;
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    RecordingLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(3);
+    // The row landed on cannot be read: the failure reaches the caller, and the window holds
+    // rows read or none, never one stepped over.
+    ds->failReadingId = 20;
+    EXPECT_THROW(ds->MoveBy(19), EDatabaseError);
+    for (const int id : LinkRows(link))
+        EXPECT_NE(id, 0);
+    ds->failReadingId = 0;
+    ds->First();
+    EXPECT_EQ(LinkRows(link), (std::vector<int>{1, 2, 3}));
+}
+
 TEST(DataSetWindow, SmallerLinkFollowsTheActiveRowInsideALargerWindow)
 {
     auto ds = MakeDataSet(12);

@@ -34,6 +34,12 @@ public:
     std::function<void()> failPost, failEdit, failDelete;
     bool readOnly = false;
     std::vector<Row> rows;
+    // When set, a row that a move only passes is stepped over unread, its buffer left blank.
+    bool skipPassedRows = false;
+    // Rows copied into buffers.
+    int rowsRead = 0;
+    // Reading the row of this id fails (a failing source); 0 for none.
+    qint32 failReadingId = 0;
 
     // Rows added while closed, values in field-definition order (Null skips one).
     void AddRow(const std::vector<TVariant>& values)
@@ -170,7 +176,15 @@ protected:
         for (;;) {
             const TGetResult step = StepCursor(position_, int(rows.size()), mode);
             if (step != grOK) return step;
+            if (skipPassedRows && FetchingPassedRow() && !Filtered()) {
+                std::memset(buffer, 0, size_t(GetRecordSize()));
+                RowLeftUnread();
+                return grOK;
+            }
+            if (failReadingId != 0 && rows[size_t(position_)].id == failReadingId)
+                DatabaseError(QStringLiteral("Row %1 cannot be read").arg(failReadingId));
             CopyRow(rows[size_t(position_)], buffer);
+            ++rowsRead;
             if (!Filtered() || RecordFilterAccepts(buffer)) return grOK;
             if (mode == gmCurrent) return grError;
         }
