@@ -95,13 +95,15 @@ TEST_F(DaoTableTest, LongMovesLandOnTheRightRowWithItsValues)
         EXPECT_EQ(name->AsString(), QStringLiteral("n1"));
         EXPECT_EQ(table->MoveBy(37), 37);
         EXPECT_EQ(name->AsString(), QStringLiteral("n38"));
-        if (window == 5)
+        if (window == 5) {
             EXPECT_EQ(shown(link), QStringList({"n34", "n35", "n36", "n37", "n38"}));
+        }
         EXPECT_EQ(table->MoveBy(1000), 162);
         EXPECT_TRUE(table->Eof());
         EXPECT_EQ(name->AsString(), QStringLiteral("n200"));
-        if (window == 5)
+        if (window == 5) {
             EXPECT_EQ(shown(link), QStringList({"n196", "n197", "n198", "n199", "n200"}));
+        }
         table->Prior();
         EXPECT_EQ(name->AsString(), QStringLiteral("n199"));
         // A filter decides which rows a move counts, so those rows are read.
