@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -195,10 +196,7 @@ public:
             return column ? column->Title().Caption() : QVariant();
         }
         if (section != grid_->link_->ActiveRecord()) return QString();
-        const TDataSet* data = grid_->link_->DataSet();
-        if (data && data->State() == dsInsert) return QStringLiteral("*");
-        if (data && data->State() == dsEdit) return QStringLiteral("I");
-        return QStringLiteral("\u25B6");
+        return QString(QChar(IndicatorMark()));
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override
@@ -223,6 +221,8 @@ public:
             rows_ = rows;
             columns_ = columns;
             endResetModel();
+            // The reset has the titles painted anew, marks and all.
+            indicator_ = ShownIndicator();
             return;
         }
         Repaint();
@@ -231,14 +231,26 @@ public:
     void Repaint()
     {
         if (rows_ > 0 && columns_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
-        if (rows_ > 0) emit headerDataChanged(Qt::Vertical, 0, rows_ - 1);
+        RepaintIndicator();
     }
 
     void RepaintRow(int row)
     {
         if (row < 0 || row >= rows_ || columns_ == 0) return;
         emit dataChanged(index(row, 0), index(row, columns_ - 1));
-        emit headerDataChanged(Qt::Vertical, row, row);
+        RepaintIndicator();
+    }
+
+    // The row titles show nothing but the current row's mark: a page scrolled under a mark
+    // that stays in its place repaints no title.
+    void RepaintIndicator()
+    {
+        const Indicator now = ShownIndicator();
+        if (now.row == indicator_.row && now.mark == indicator_.mark) return;
+        const Indicator was = indicator_;
+        indicator_ = now;
+        if (was.row >= 0 && was.row < rows_) emit headerDataChanged(Qt::Vertical, was.row, was.row);
+        if (now.row >= 0 && now.row < rows_ && now.row != was.row) emit headerDataChanged(Qt::Vertical, now.row, now.row);
     }
 
     void RepaintTitles()
@@ -247,9 +259,30 @@ public:
     }
 
 private:
+    struct Indicator {
+        int row = -1;
+        char16_t mark = 0;
+    };
+
+    // The current row's mark: a new row, one being edited, or one browsed.
+    char16_t IndicatorMark() const
+    {
+        const TDataSet* data = grid_->link_->DataSet();
+        if (data && data->State() == dsInsert) return u'*';
+        if (data && data->State() == dsEdit) return u'I';
+        return u'\u25B6';
+    }
+
+    Indicator ShownIndicator() const
+    {
+        if (rows_ == 0 || !grid_->link_->Active()) return {};
+        return {grid_->link_->ActiveRecord(), IndicatorMark()};
+    }
+
     TDBGrid* grid_;
     int rows_ = 0;
     int columns_ = 0;
+    Indicator indicator_;
 };
 
 // -- painting and editing cells
@@ -577,6 +610,7 @@ void TDBGrid::ApplyOptions()
     horizontalHeader()->setVisible(options_ & dgTitles);
     verticalHeader()->setVisible(options_ & dgIndicator);
     setShowGrid(options_ & (dgColLines | dgRowLines));
+    ChooseGridLines();
     setTabKeyNavigation(options_ & dgTabs);
     setSelectionBehavior(options_ & dgRowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     horizontalHeader()->setSectionResizeMode(options_ & dgColumnResize ? QHeaderView::Interactive : QHeaderView::Fixed);
@@ -584,6 +618,75 @@ void TDBGrid::ApplyOptions()
     setEditTriggers(editing ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                                   QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                             : QAbstractItemView::NoEditTriggers);
+}
+
+void TDBGrid::ChooseGridLines()
+{
+    // A style that draws the lines along the top and left edges when the titles are hidden
+    // keeps the table's own drawing.
+    const bool ours = !style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, nullptr, this);
+    const Qt::PenStyle wanted = ours ? Qt::NoPen : Qt::SolidLine;
+    if (gridStyle() != wanted) setGridStyle(wanted);
+}
+
+void TDBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::StyleChange) ChooseGridLines();
+}
+
+void TDBGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    // The table's pen is off (NoPen) while these lines are drawn in its stead.
+    if (showGrid() && gridStyle() == Qt::NoPen) PaintGridLines(event->region());
+}
+
+void TDBGrid::PaintGridLines(const QRegion& region)
+{
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (columns->count() == 0 || rows->count() == 0) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    const int lastY = rows->length() - rows->offset() - 1;
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        // Each part of the region as the table walks it: its rows' lines across it, its
+        // columns' lines down it, no further than the last row and column.
+        dirty.setBottom(std::min(dirty.bottom(), lastY));
+        if (rightToLeft) dirty.setLeft(std::max(dirty.left(), viewport()->width() - lastX));
+        else dirty.setRight(std::min(dirty.right(), lastX));
+        if (!dirty.isValid()) continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft) std::swap(left, right);
+        if (left == -1) left = 0;
+        if (right == -1) right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1) bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom) continue;
+        while (bottom > 0 && rows->isSectionHidden(rows->logicalIndex(bottom)))
+            --bottom;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row)) continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), y, dirty.width(), 1), color);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column)) continue;
+            int x = columnViewportPosition(column);
+            if (!rightToLeft) x += columnWidth(column) - 1;
+            painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+        }
+    }
 }
 
 void TDBGrid::SetReadOnly(bool readOnly)

@@ -230,6 +230,8 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     friend class TGridLink;
@@ -245,6 +247,10 @@ private:
     void UpdateScrollBar();
     void ScrollBarAction(int action);
     void ApplyOptions();
+    // The lines between the cells, on the pixels the table's own lines take, as filled rows
+    // of pixels: the table strokes them as pens, which costs more than the cells' texts.
+    void PaintGridLines(const QRegion& region);
+    void ChooseGridLines();
     void ApplyColumnLayout();
     // The rows follow the viewport's height, once for each size it settles at.
     void ViewportSized();
