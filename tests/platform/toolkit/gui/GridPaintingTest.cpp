@@ -161,6 +161,8 @@ void ExpectSamePixels(int rows)
         window.grid->setFocus();
         look.set(window);
         QApplication::processEvents();
+        // The grid draws its lines itself: the table's pen is off.
+        EXPECT_EQ(window.grid->gridStyle(), Qt::NoPen);
         const QRegion part(QRect(5, 7, 140, 61));
         const QImage whole = Render(window.grid);
         const QImage cells = Render(window.grid->viewport());
