@@ -170,6 +170,10 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
     const std::vector<TField*>& fields = DefinitionFields();
     const size_t count = fields.size();
     texts.Resize(count);
+    // The engine's row is taken once for all the fields it carries. A take that fails is tried
+    // again by the next field, so each field meets the engine's error as it would alone.
+    const dao::Recordset* rowOwner = nullptr;
+    const TVariant* row = nullptr;
     for (size_t i = 0; i < count && i < d_->fieldObjects_.size(); ++i) {
         const TField* field = fields[i];
         if (!field)
@@ -180,7 +184,20 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
             const bool wanted = !IsBlobKind(type) || (type == ftMemo && d_->cacheMemos_) || (type != ftMemo && d_->cacheBlobs_);
             static const TVariant notFetched;
             // Read in place: the value is copied once, into the row's texts or its text.
-            const TVariant& value = wanted ? d_->fieldObjects_[i]->CurrentValue() : notFetched;
+            const TVariant* taken = &notFetched;
+            if (wanted) {
+                const dao::Field& object = *d_->fieldObjects_[i];
+                if (const dao::Recordset* owner = object.Owner()) {
+                    if (owner != rowOwner) {
+                        row = owner->CurrentValues();
+                        rowOwner = owner;
+                    }
+                    taken = &row[object.Column()];
+                } else {
+                    taken = &object.CurrentValue();
+                }
+            }
+            const TVariant& value = *taken;
             const bool decoded = d_->encrypterValid_ && (type == ftString || IsBlobKind(type));
             if (wanted && !decoded && daorecord::KeptAsValue(value.Type())) {
                 texts.SetValue(i, value);

@@ -794,6 +794,15 @@ const TVariant& Recordset::FieldValue(int column) const
     return CurrentRow()[column];
 }
 
+const TVariant* Recordset::CurrentValues() const
+{
+    if (!source_)
+        CheckOpen();
+    if (editMode_ != dbEditNone)
+        return editBuffer_.data();
+    return CurrentRow();
+}
+
 int Recordset::FieldSize(int column) const
 {
     const TVariant& v = FieldValue(column);

@@ -128,6 +128,9 @@ public:
     void SetParameterSource(ParameterSource source) { parameterSource_ = std::move(source); }
     // For Field: the value as the recordset holds it, valid until it moves, writes or closes.
     const TVariant& FieldValue(int column) const;
+    // The whole current row by column, as FieldValue gives each of its values and valid as long,
+    // for a reader that takes every field of the row at once.
+    const TVariant* CurrentValues() const;
     void SetFieldValue(int column, const TVariant& value);
     int FieldSize(int column) const;
 

@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -23,13 +25,15 @@ public:
     TVariant(const QByteArray& v) : value_(v) {}
     TVariant(QByteArray&& v) : value_(std::move(v)) {}
 
-    static TVariant Null();
-    static TVariant FromDate(double dayNumber);
-    static TVariant FromCurrency(double amount);
+    // Inline: the engine makes one for nearly every cell it reads.
+    static TVariant Null() { return TVariant(std::in_place_type<NullTag>); }
+    static TVariant FromDate(double dayNumber) { return TVariant(std::in_place_type<DateValue>, dayNumber); }
+    static TVariant FromCurrency(double amount) { return TVariant(std::in_place_type<CurrencyValue>, amount); }
     // A one-dimensional array with bounds low .. low + size - 1.
     static TVariant Array(std::vector<TVariant> items, int lowBound = 0);
 
-    TVarType Type() const;
+    // Inline: every value read of a row asks it, often several times.
+    TVarType Type() const { return static_cast<TVarType>(value_.index()); }
     QString TypeName() const;
     bool IsEmpty() const { return Type() == TVarType::Empty; }
     bool IsNull() const { return Type() == TVarType::Null; }
@@ -77,9 +81,17 @@ private:
         int low = 0;
         bool operator==(const ArrayValue& o) const { return low == o.low && *items == *o.items; }
     };
-    std::variant<std::monostate, NullTag, bool, qint32, qint64, double, CurrencyValue, DateValue, QString,
-                 QByteArray, ArrayValue>
-        value_;
+    using Storage = std::variant<std::monostate, NullTag, bool, qint32, qint64, double, CurrencyValue, DateValue,
+                                 QString, QByteArray, ArrayValue>;
+    // Type() reads the kind off the alternative's place.
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(TVarType::Date), Storage>, DateValue>
+                  && std::is_same_v<std::variant_alternative_t<size_t(TVarType::String), Storage>, QString>
+                  && std::is_same_v<std::variant_alternative_t<size_t(TVarType::Array), Storage>, ArrayValue>
+                  && std::variant_size_v<Storage> == size_t(TVarType::Array) + 1);
+    Storage value_;
+
+    template <class T, class... A>
+    explicit TVariant(std::in_place_type_t<T> kind, A... args) : value_(kind, T{args...}) {}
 
     [[noreturn]] void ConversionFailed(const char* target) const;
     void DetachArray();
