@@ -168,21 +168,6 @@ QString EngineValueText(const TVariant& value)
     }
 }
 
-bool KeptAsValue(TVarType type)
-{
-    switch (type) {
-    case TVarType::Boolean:
-    case TVarType::Integer:
-    case TVarType::Int64:
-    case TVarType::Double:
-    case TVarType::Currency:
-    case TVarType::Date:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool ValueFieldData(TFieldType type, const TVariant& value, void* buffer)
 {
     const TVarType kind = value.Type();

@@ -33,8 +33,8 @@ public:
     {
         return value_[index].IsEmpty() ? nullptr : &value_[index];
     }
-    // Written by the user since the row was read.
-    std::vector<bool> mark;
+    // Written by the user since the row was read (a byte each: a row read clears every one).
+    std::vector<char> mark;
 
 private:
     std::vector<QString> text_;
@@ -74,8 +74,22 @@ QString StripGuidText(QString text);
 
 // The record text of an engine value that is no byte string.
 QString EngineValueText(const TVariant& value);
-// Engine values of this kind are kept as values until their text is wanted.
-bool KeptAsValue(TVarType type);
+// Engine values of this kind are kept as values until their text is wanted (inline: asked for
+// every field of every row read).
+inline bool KeptAsValue(TVarType type)
+{
+    switch (type) {
+    case TVarType::Boolean:
+    case TVarType::Integer:
+    case TVarType::Int64:
+    case TVarType::Double:
+    case TVarType::Currency:
+    case TVarType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
 // The native field data a kept engine value gives, the same its text would give; false when
 // only reading the text can tell.
 bool ValueFieldData(TFieldType type, const TVariant& value, void* buffer);

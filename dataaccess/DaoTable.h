@@ -218,6 +218,7 @@ public:
     void DefineProperties(TFiler& filer) override;
     TStream* CreateBlobStream(TField* field, TBlobStreamMode mode) override;
     bool GetFieldData(TField* field, void* buffer) override;
+    bool GetFieldText(TField* field, QString& text) override;
     void SetFieldData(TField* field, const void* buffer) override;
     bool GetCurrentRecord(TRecordBuffer buffer) override;
     // The row a lookup fetched, while its result fields are read.

@@ -104,6 +104,33 @@ bool TDaoTable::GetFieldData(TField* field, void* buffer)
     return daorecord::TextFieldData(field->DataType(), field->Size(), daorecord::IsGuidField(field), text, buffer);
 }
 
+bool TDaoTable::GetFieldText(TField* field, QString& text)
+{
+    switch (field->DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid:
+        break;
+    default:
+        return false;
+    }
+    TRecordBuffer record = d_->recordsetOpen_ ? GetActiveRecordBuffer() : nullptr;
+    if (!record || field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup)
+        return false;
+    const int index = FieldIndex(field);
+    TDaoRecordTexts& texts = *Header(record)->texts;
+    if (index < 0 || size_t(index) >= texts.Count())
+        return false;
+    const QString& kept = texts.Text(size_t(index));
+    // The field's data holds at most Size() characters and ends at the first nul: a text that
+    // would be cut there reads through the data.
+    if (kept.size() > field->Size() || kept.contains(QChar(u'\0')))
+        return false;
+    text = kept.isEmpty() ? QString() : kept;
+    return true;
+}
+
 void TDaoTable::SetFieldData(TField* field, const void* buffer)
 {
     TRecordBuffer record = GetActiveRecordBuffer();

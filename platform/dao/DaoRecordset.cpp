@@ -711,7 +711,7 @@ void Recordset::FetchWindow(qint64 position) const
     auto fill = [&](sqlite3_stmt* stmt, qint64 at) {
         TVariant* row = windowValues_.data() + size_t(at) * columns;
         for (size_t c = 0; c < columns; ++c)
-            row[c] = ColumnValue(stmt, int(c) + 1, source_->columns[c].def.type);
+            ReadColumn(stmt, int(c) + 1, source_->columns[c].def.type, row[c]);
         windowState_[size_t(at)] = 1;
     };
     if (ascending && n > 0 && slice[n - 1] - slice[0] < 4 * n) {

@@ -29,6 +29,20 @@ public:
     static TVariant Null() { return TVariant(std::in_place_type<NullTag>); }
     static TVariant FromDate(double dayNumber) { return TVariant(std::in_place_type<DateValue>, dayNumber); }
     static TVariant FromCurrency(double amount) { return TVariant(std::in_place_type<CurrencyValue>, amount); }
+    // The value replaced in place, without a variant made and moved in: for a reader that fills
+    // the same variants over and over.
+    void SetNull() { Put(NullTag{}); }
+    void SetBoolean(bool v) { Put(v); }
+    void SetInteger(qint32 v) { Put(v); }
+    void SetInt64(qint64 v) { Put(v); }
+    void SetDouble(double v) { Put(v); }
+    void SetCurrency(double v) { Put(CurrencyValue{v}); }
+    void SetDate(double dayNumber) { Put(DateValue{dayNumber}); }
+    void SetString(QString&& v) { Put(std::move(v)); }
+    void SetBytes(QByteArray&& v) { Put(std::move(v)); }
+    // The text held, for a reader that may reuse its room; nullptr when the value is no text.
+    QString* StringSlot() { return std::get_if<QString>(&value_); }
+
     // A one-dimensional array with bounds low .. low + size - 1.
     static TVariant Array(std::vector<TVariant> items, int lowBound = 0);
 
@@ -92,6 +106,15 @@ private:
 
     template <class T, class... A>
     explicit TVariant(std::in_place_type_t<T> kind, A... args) : value_(kind, T{args...}) {}
+    template <class T>
+    void Put(T&& v)
+    {
+        using Kind = std::decay_t<T>;
+        if (Kind* held = std::get_if<Kind>(&value_))
+            *held = std::forward<T>(v);
+        else
+            value_.template emplace<Kind>(std::forward<T>(v));
+    }
 
     [[noreturn]] void ConversionFailed(const char* target) const;
     void DetachArray();
