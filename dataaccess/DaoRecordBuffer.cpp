@@ -12,11 +12,8 @@
 
 // --- texts -------------------------------------------------------------------------------------------
 
-void TDaoRecordTexts::Resize(size_t count)
+void TDaoRecordTexts::SetCount(size_t count)
 {
-    // Called for every row read, nearly always with the count the row already has.
-    if (text_.size() == count && value_.size() == count && mark.size() == count)
-        return;
     text_.resize(count);
     value_.resize(count);
     mark.resize(count, false);

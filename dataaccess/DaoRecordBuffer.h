@@ -18,7 +18,12 @@
 class TDaoRecordTexts {
 public:
     size_t Count() const { return text_.size(); }
-    void Resize(size_t count);
+    // Called for every row read, nearly always with the count the row already has.
+    void Resize(size_t count)
+    {
+        if (text_.size() != count || value_.size() != count || mark.size() != count)
+            SetCount(count);
+    }
     // Every text empty and unmarked.
     void Reset(size_t count);
     const QString& Text(size_t index);
@@ -26,7 +31,7 @@ public:
     void SetValue(size_t index, const TVariant& value)
     {
         text_[index].clear();
-        value_[index] = value;
+        value_[index].AssignValue(value);
     }
     // The engine value whose text is not made yet; nullptr once it is.
     const TVariant* PendingValue(size_t index) const
@@ -37,6 +42,7 @@ public:
     std::vector<char> mark;
 
 private:
+    void SetCount(size_t count);
     std::vector<QString> text_;
     std::vector<TVariant> value_;  // Empty where text_ holds the field's text
 };

@@ -12,6 +12,7 @@
 #include "platform/dao/DaoRecordset.h"
 #include "platform/toolkit/Exceptions.h"
 
+#include <algorithm>
 #include <cstring>
 
 using daorecord::CalcArea;
@@ -201,19 +202,23 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
     // again by the next field, so each field meets the engine's error as it would alone.
     const dao::Recordset* rowOwner = nullptr;
     const TVariant* row = nullptr;
-    for (size_t i = 0; i < count && i < d_->fieldObjects_.size(); ++i) {
+    const std::vector<std::shared_ptr<dao::Field>>& objects = d_->fieldObjects_;
+    const size_t read = std::min(count, objects.size());
+    const bool cacheMemos = d_->cacheMemos_;
+    const bool cacheBlobs = d_->cacheBlobs_;
+    static const TVariant notFetched;
+    for (size_t i = 0; i < read; ++i) {
         const TField* field = fields[i];
         if (!field)
             continue;
         try {
             bool fetched = false;
             const TFieldType type = field->DataType();
-            const bool wanted = !IsBlobKind(type) || (type == ftMemo && d_->cacheMemos_) || (type != ftMemo && d_->cacheBlobs_);
-            static const TVariant notFetched;
+            const bool wanted = !IsBlobKind(type) || (type == ftMemo ? cacheMemos : cacheBlobs);
             // Read in place: the value is copied once, into the row's texts or its text.
             const TVariant* taken = &notFetched;
             if (wanted) {
-                const dao::Field& object = *d_->fieldObjects_[i];
+                const dao::Field& object = *objects[i];
                 if (const dao::Recordset* owner = object.Owner()) {
                     if (owner != rowOwner) {
                         row = owner->CurrentValues();

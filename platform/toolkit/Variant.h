@@ -40,6 +40,21 @@ public:
     void SetDate(double dayNumber) { Put(DateValue{dayNumber}); }
     void SetString(QString&& v) { Put(std::move(v)); }
     void SetBytes(QByteArray&& v) { Put(std::move(v)); }
+    // A copy of `other`, cheaper than the plain one for a number, date, truth value or Null,
+    // which own no data: for a reader that copies such values row after row.
+    void AssignValue(const TVariant& other)
+    {
+        switch (other.Type()) {
+        case TVarType::Null: Put(NullTag{}); return;
+        case TVarType::Boolean: Put(*std::get_if<bool>(&other.value_)); return;
+        case TVarType::Integer: Put(*std::get_if<qint32>(&other.value_)); return;
+        case TVarType::Int64: Put(*std::get_if<qint64>(&other.value_)); return;
+        case TVarType::Double: Put(*std::get_if<double>(&other.value_)); return;
+        case TVarType::Currency: Put(*std::get_if<CurrencyValue>(&other.value_)); return;
+        case TVarType::Date: Put(*std::get_if<DateValue>(&other.value_)); return;
+        default: *this = other; return;
+        }
+    }
     // The text held, for a reader that may reuse its room; nullptr when the value is no text.
     QString* StringSlot() { return std::get_if<QString>(&value_); }
 
