@@ -191,7 +191,12 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
     // No engine Idle per row: the recordset refreshes its cache with every window it reads,
     // and an Idle per row costs a file-lock round trip each.
     TDaoRecordHeader* header = Header(buffer);
-    header->key = d_->bookmarkable_ ? ReadBookmark(*d_->recordset_) : 0;
+    header->key = 0;
+    if (d_->bookmarkable_) {
+        // The engine's plain answer spares the checks that ReadBookmark makes around it.
+        const qint64 key = d_->recordset_->PlainCurrentKey();
+        header->key = key != 0 ? qint32(key) : ReadBookmark(*d_->recordset_);
+    }
     header->recNo = d_->rows_.Current();
     header->flag = quint8(bfCurrent);
     TDaoRecordTexts& texts = *header->texts;
@@ -206,6 +211,7 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
     const size_t read = std::min(count, objects.size());
     const bool cacheMemos = d_->cacheMemos_;
     const bool cacheBlobs = d_->cacheBlobs_;
+    const bool encrypted = d_->encrypterValid_;
     static const TVariant notFetched;
     for (size_t i = 0; i < read; ++i) {
         const TField* field = fields[i];
@@ -230,7 +236,7 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
                 }
             }
             const TVariant& value = *taken;
-            const bool decoded = d_->encrypterValid_ && (type == ftString || IsBlobKind(type));
+            const bool decoded = encrypted && (type == ftString || IsBlobKind(type));
             if (wanted && !decoded && daorecord::KeptAsValue(value.Type())) {
                 texts.SetValue(i, value);
             } else {

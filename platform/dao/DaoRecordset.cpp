@@ -1013,6 +1013,14 @@ qint64 Recordset::CurrentKey() const
     return keys_[size_t(pos_)];
 }
 
+qint64 Recordset::PlainCurrentKey() const
+{
+    if (!source_ || rowsPending_ || forwardOnly_ || currentDeleted_ || pos_ < 0 || pos_ >= qint64(keys_.size())
+        || !source_->store->IsOpen())
+        return 0;
+    return keys_[size_t(pos_)];
+}
+
 void Recordset::SetBookmark(const QByteArray& bookmark)
 {
     CheckRows();
