@@ -199,7 +199,8 @@ bool ValueFieldData(TFieldType type, const TVariant& value, void* buffer)
     case ftDateTime: {
         if (kind != TVarType::Date)
             return false;
-        const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDateTime());
+        // A date's number as it is: what AsDateTime gives for this kind, without its checks.
+        const TTimeStamp stamp = DateTimeToTimeStamp(value.AsFloat());
         if (stamp.Date < 1 || stamp.Time < 0 || stamp.Time >= MSecsPerDay)
             return false;
         WriteStamp(type, stamp, buffer);

@@ -346,7 +346,7 @@ private:
     void RecomputeRecNo(TRecordBuffer buffer);
     // Re-reads the window where it stands; re-opens when the row has gone.
     void RefreshKeepPosition();
-    int FieldIndex(const TField* field) const;
+    int FieldIndex(const TField* field) const { return field->FieldNo() - 1; }
     // The field of each definition, looked up again only when the dataset's fields change.
     const std::vector<TField*>& DefinitionFields();
 

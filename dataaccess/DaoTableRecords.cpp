@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 using daorecord::CalcArea;
 using daorecord::Header;
@@ -125,8 +126,9 @@ bool TDaoTable::GetFieldText(TField* field, QString& text)
         return false;
     const QString& kept = texts.Text(size_t(index));
     // The field's data holds at most Size() characters and ends at the first nul: a text that
-    // would be cut there reads through the data.
-    if (kept.size() > field->Size() || kept.contains(QChar(u'\0')))
+    // would be cut there reads through the data. (A plain look for the nul: the texts are short.)
+    if (kept.size() > field->Size()
+        || std::char_traits<char16_t>::find(reinterpret_cast<const char16_t*>(kept.constData()), size_t(kept.size()), u'\0'))
         return false;
     text = kept.isEmpty() ? QString() : kept;
     return true;
@@ -156,8 +158,6 @@ void TDaoTable::SetFieldData(TField* field, const void* buffer)
     if (state != dsCalcFields && state != dsFilter && state != dsNewValue && state != dsInternalCalc)
         DataEvent(deFieldChange, reinterpret_cast<qintptr>(field));
 }
-
-int TDaoTable::FieldIndex(const TField* field) const { return field->FieldNo() - 1; }
 
 QString TDaoTable::ValueToText(const TField* field, const TVariant& value, bool& fetched, int index)
 {

@@ -708,10 +708,11 @@ void Recordset::FetchWindow(qint64 position) const
         ascending = slice[i] > slice[i - 1];
     // The keys are bound after the statement's own parameters.
     const int firstKey = int(source_->params.size()) + 1;
+    std::vector<int> types(columns);
+    for (size_t c = 0; c < columns; ++c)
+        types[c] = source_->columns[c].def.type;
     auto fill = [&](sqlite3_stmt* stmt, qint64 at) {
-        TVariant* row = windowValues_.data() + size_t(at) * columns;
-        for (size_t c = 0; c < columns; ++c)
-            ReadColumn(stmt, int(c) + 1, source_->columns[c].def.type, row[c]);
+        ReadColumns(stmt, 1, types.data(), columns, windowValues_.data() + size_t(at) * columns);
         windowState_[size_t(at)] = 1;
     };
     if (ascending && n > 0 && slice[n - 1] - slice[0] < 4 * n) {

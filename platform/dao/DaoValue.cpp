@@ -192,9 +192,8 @@ void ReadBlob(sqlite3_value* cell, TVariant& into)
     into.SetBytes(QByteArray(static_cast<const char*>(blob), sqlite3_value_bytes(cell)));
 }
 
-}  // namespace
-
-void ReadColumn(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into)
+// Inline into both readers below: ReadColumns runs it for every cell of every window.
+inline void ReadCell(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into)
 {
     // One look-up of the cell, then the cheaper value accessors.
     sqlite3_value* cell = sqlite3_column_value(stmt, column);
@@ -263,6 +262,16 @@ void ReadColumn(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into)
         ReadBlob(cell, into);
         return;
     }
+}
+
+}  // namespace
+
+void ReadColumn(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into) { ReadCell(stmt, column, fieldType, into); }
+
+void ReadColumns(sqlite3_stmt* stmt, int firstColumn, const int* fieldTypes, size_t count, TVariant* into)
+{
+    for (size_t c = 0; c < count; ++c)
+        ReadCell(stmt, firstColumn + int(c), fieldTypes[c], into[c]);
 }
 
 TVariant ColumnValue(sqlite3_stmt* stmt, int column, int fieldType)
