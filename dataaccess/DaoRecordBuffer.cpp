@@ -41,6 +41,22 @@ void TDaoRecordTexts::SetText(size_t index, QString text)
     value_[index] = TVariant();
 }
 
+void TDaoRecordTexts::CopyText(size_t index, const QString& text)
+{
+    QString& held = text_[index];
+    const qsizetype length = text.size();
+    if (length == 0) {
+        held = text;
+    } else {
+        if (!held.isDetached())
+            held = QString();  // its own room, which later rows reuse
+        held.resize(length);
+        std::memcpy(held.data(), text.constData(), size_t(length) * sizeof(QChar));
+    }
+    if (!value_[index].IsEmpty())
+        value_[index] = TVariant();
+}
+
 namespace daorecord {
 
 namespace {

@@ -28,6 +28,9 @@ public:
     void Reset(size_t count);
     const QString& Text(size_t index);
     void SetText(size_t index, QString text);
+    // The same text as SetText gives, its characters copied into the room the index's text has
+    // when no one shares it: a row read does not count shares of the engine's text up and down.
+    void CopyText(size_t index, const QString& text);
     void SetValue(size_t index, const TVariant& value)
     {
         text_[index].clear();

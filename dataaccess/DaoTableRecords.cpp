@@ -130,7 +130,11 @@ bool TDaoTable::GetFieldText(TField* field, QString& text)
     if (kept.size() > field->Size()
         || std::char_traits<char16_t>::find(reinterpret_cast<const char16_t*>(kept.constData()), size_t(kept.size()), u'\0'))
         return false;
-    text = kept.isEmpty() ? QString() : kept;
+    // One share of the text; a temporary on the way would cost two more atomic counts.
+    if (kept.isEmpty())
+        text.clear();
+    else
+        text = kept;
     return true;
 }
 
@@ -239,6 +243,8 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
             const bool decoded = encrypted && (type == ftString || IsBlobKind(type));
             if (wanted && !decoded && daorecord::KeptAsValue(value.Type())) {
                 texts.SetValue(i, value);
+            } else if (const QString* engineText = value.StringSlot(); engineText && wanted && !decoded) {
+                texts.CopyText(i, *engineText);
             } else {
                 QString text = ValueToText(field, value, fetched, int(i));
                 if (fetched && decoded) {

@@ -57,6 +57,7 @@ public:
     }
     // The text held, for a reader that may reuse its room; nullptr when the value is no text.
     QString* StringSlot() { return std::get_if<QString>(&value_); }
+    const QString* StringSlot() const { return std::get_if<QString>(&value_); }
 
     // A one-dimensional array with bounds low .. low + size - 1.
     static TVariant Array(std::vector<TVariant> items, int lowBound = 0);
