@@ -265,4 +265,19 @@ TEST_F(DaoTableReadTest, AStringFieldShorterThanItsColumnReadsOnlyItsOwnLength)
                                  QStringLiteral("Filte"), QStringLiteral("Ab5")}));
 }
 
+TEST_F(DaoTableReadTest, AStringFieldBeingValidatedReadsTheValueOnItsWay)
+{
+    auto table = OpenKinds(*database);
+    TField* text = table->FieldByName(QStringLiteral("c_text"));
+    ASSERT_EQ(text->AsString(), QStringLiteral("Brake pad for the front axle 1"));
+    QString seen;
+    text->OnValidate = [&](TField* f) { seen = f->AsString(); };
+    table->Edit();
+    text->SetAsString(QStringLiteral("new text"));
+    EXPECT_EQ(seen, QStringLiteral("new text"));
+    EXPECT_EQ(text->AsString(), QStringLiteral("new text"));
+    table->Cancel();
+    EXPECT_EQ(text->AsString(), QStringLiteral("Brake pad for the front axle 1"));
+}
+
 }  // namespace
