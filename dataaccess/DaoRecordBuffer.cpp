@@ -12,11 +12,8 @@
 
 // --- texts -------------------------------------------------------------------------------------------
 
-void TDaoRecordTexts::Resize(size_t count)
+void TDaoRecordTexts::SetCount(size_t count)
 {
-    // Called for every row read, nearly always with the count the row already has.
-    if (text_.size() == count && value_.size() == count && mark.size() == count)
-        return;
     text_.resize(count);
     value_.resize(count);
     mark.resize(count, false);
@@ -42,6 +39,22 @@ void TDaoRecordTexts::SetText(size_t index, QString text)
 {
     text_[index] = std::move(text);
     value_[index] = TVariant();
+}
+
+void TDaoRecordTexts::CopyText(size_t index, const QString& text)
+{
+    QString& held = text_[index];
+    const qsizetype length = text.size();
+    if (length == 0) {
+        held = text;
+    } else {
+        if (!held.isDetached())
+            held = QString();  // its own room, which later rows reuse
+        held.resize(length);
+        std::memcpy(held.data(), text.constData(), size_t(length) * sizeof(QChar));
+    }
+    if (!value_[index].IsEmpty())
+        value_[index] = TVariant();
 }
 
 namespace daorecord {
@@ -168,21 +181,6 @@ QString EngineValueText(const TVariant& value)
     }
 }
 
-bool KeptAsValue(TVarType type)
-{
-    switch (type) {
-    case TVarType::Boolean:
-    case TVarType::Integer:
-    case TVarType::Int64:
-    case TVarType::Double:
-    case TVarType::Currency:
-    case TVarType::Date:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool ValueFieldData(TFieldType type, const TVariant& value, void* buffer)
 {
     const TVarType kind = value.Type();
@@ -217,7 +215,8 @@ bool ValueFieldData(TFieldType type, const TVariant& value, void* buffer)
     case ftDateTime: {
         if (kind != TVarType::Date)
             return false;
-        const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDateTime());
+        // A date's number as it is: what AsDateTime gives for this kind, without its checks.
+        const TTimeStamp stamp = DateTimeToTimeStamp(value.AsFloat());
         if (stamp.Date < 1 || stamp.Time < 0 || stamp.Time >= MSecsPerDay)
             return false;
         WriteStamp(type, stamp, buffer);

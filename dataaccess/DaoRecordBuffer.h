@@ -18,25 +18,34 @@
 class TDaoRecordTexts {
 public:
     size_t Count() const { return text_.size(); }
-    void Resize(size_t count);
+    // Called for every row read, nearly always with the count the row already has.
+    void Resize(size_t count)
+    {
+        if (text_.size() != count || value_.size() != count || mark.size() != count)
+            SetCount(count);
+    }
     // Every text empty and unmarked.
     void Reset(size_t count);
     const QString& Text(size_t index);
     void SetText(size_t index, QString text);
+    // The same text as SetText gives, its characters copied into the room the index's text has
+    // when no one shares it: a row read does not count shares of the engine's text up and down.
+    void CopyText(size_t index, const QString& text);
     void SetValue(size_t index, const TVariant& value)
     {
         text_[index].clear();
-        value_[index] = value;
+        value_[index].AssignValue(value);
     }
     // The engine value whose text is not made yet; nullptr once it is.
     const TVariant* PendingValue(size_t index) const
     {
         return value_[index].IsEmpty() ? nullptr : &value_[index];
     }
-    // Written by the user since the row was read.
-    std::vector<bool> mark;
+    // Written by the user since the row was read (a byte each: a row read clears every one).
+    std::vector<char> mark;
 
 private:
+    void SetCount(size_t count);
     std::vector<QString> text_;
     std::vector<TVariant> value_;  // Empty where text_ holds the field's text
 };
@@ -74,8 +83,22 @@ QString StripGuidText(QString text);
 
 // The record text of an engine value that is no byte string.
 QString EngineValueText(const TVariant& value);
-// Engine values of this kind are kept as values until their text is wanted.
-bool KeptAsValue(TVarType type);
+// Engine values of this kind are kept as values until their text is wanted (inline: asked for
+// every field of every row read).
+inline bool KeptAsValue(TVarType type)
+{
+    switch (type) {
+    case TVarType::Boolean:
+    case TVarType::Integer:
+    case TVarType::Int64:
+    case TVarType::Double:
+    case TVarType::Currency:
+    case TVarType::Date:
+        return true;
+    default:
+        return false;
+    }
+}
 // The native field data a kept engine value gives, the same its text would give; false when
 // only reading the text can tell.
 bool ValueFieldData(TFieldType type, const TVariant& value, void* buffer);

@@ -218,6 +218,7 @@ public:
     void DefineProperties(TFiler& filer) override;
     TStream* CreateBlobStream(TField* field, TBlobStreamMode mode) override;
     bool GetFieldData(TField* field, void* buffer) override;
+    bool GetFieldText(TField* field, QString& text) override;
     void SetFieldData(TField* field, const void* buffer) override;
     bool GetCurrentRecord(TRecordBuffer buffer) override;
     // The row a lookup fetched, while its result fields are read.
@@ -345,7 +346,7 @@ private:
     void RecomputeRecNo(TRecordBuffer buffer);
     // Re-reads the window where it stands; re-opens when the row has gone.
     void RefreshKeepPosition();
-    int FieldIndex(const TField* field) const;
+    int FieldIndex(const TField* field) const { return field->FieldNo() - 1; }
     // The field of each definition, looked up again only when the dataset's fields change.
     const std::vector<TField*>& DefinitionFields();
 

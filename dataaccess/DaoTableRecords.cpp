@@ -12,7 +12,9 @@
 #include "platform/dao/DaoRecordset.h"
 #include "platform/toolkit/Exceptions.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 using daorecord::CalcArea;
 using daorecord::Header;
@@ -104,6 +106,38 @@ bool TDaoTable::GetFieldData(TField* field, void* buffer)
     return daorecord::TextFieldData(field->DataType(), field->Size(), daorecord::IsGuidField(field), text, buffer);
 }
 
+bool TDaoTable::GetFieldText(TField* field, QString& text)
+{
+    switch (field->DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid:
+        break;
+    default:
+        return false;
+    }
+    TRecordBuffer record = d_->recordsetOpen_ ? GetActiveRecordBuffer() : nullptr;
+    if (!record || field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup)
+        return false;
+    const int index = FieldIndex(field);
+    TDaoRecordTexts& texts = *Header(record)->texts;
+    if (index < 0 || size_t(index) >= texts.Count())
+        return false;
+    const QString& kept = texts.Text(size_t(index));
+    // The field's data holds at most Size() characters and ends at the first nul: a text that
+    // would be cut there reads through the data. (A plain look for the nul: the texts are short.)
+    if (kept.size() > field->Size()
+        || std::char_traits<char16_t>::find(reinterpret_cast<const char16_t*>(kept.constData()), size_t(kept.size()), u'\0'))
+        return false;
+    // One share of the text; a temporary on the way would cost two more atomic counts.
+    if (kept.isEmpty())
+        text.clear();
+    else
+        text = kept;
+    return true;
+}
+
 void TDaoTable::SetFieldData(TField* field, const void* buffer)
 {
     TRecordBuffer record = GetActiveRecordBuffer();
@@ -128,8 +162,6 @@ void TDaoTable::SetFieldData(TField* field, const void* buffer)
     if (state != dsCalcFields && state != dsFilter && state != dsNewValue && state != dsInternalCalc)
         DataEvent(deFieldChange, reinterpret_cast<qintptr>(field));
 }
-
-int TDaoTable::FieldIndex(const TField* field) const { return field->FieldNo() - 1; }
 
 QString TDaoTable::ValueToText(const TField* field, const TVariant& value, bool& fetched, int index)
 {
@@ -163,27 +195,56 @@ bool TDaoTable::FetchRecord(TRecordBuffer buffer)
     // No engine Idle per row: the recordset refreshes its cache with every window it reads,
     // and an Idle per row costs a file-lock round trip each.
     TDaoRecordHeader* header = Header(buffer);
-    header->key = d_->bookmarkable_ ? ReadBookmark(*d_->recordset_) : 0;
+    header->key = 0;
+    if (d_->bookmarkable_) {
+        // The engine's plain answer spares the checks that ReadBookmark makes around it.
+        const qint64 key = d_->recordset_->PlainCurrentKey();
+        header->key = key != 0 ? qint32(key) : ReadBookmark(*d_->recordset_);
+    }
     header->recNo = d_->rows_.Current();
     header->flag = quint8(bfCurrent);
     TDaoRecordTexts& texts = *header->texts;
     const std::vector<TField*>& fields = DefinitionFields();
     const size_t count = fields.size();
     texts.Resize(count);
-    for (size_t i = 0; i < count && i < d_->fieldObjects_.size(); ++i) {
+    // The engine's row is taken once for all the fields it carries. A take that fails is tried
+    // again by the next field, so each field meets the engine's error as it would alone.
+    const dao::Recordset* rowOwner = nullptr;
+    const TVariant* row = nullptr;
+    const std::vector<std::shared_ptr<dao::Field>>& objects = d_->fieldObjects_;
+    const size_t read = std::min(count, objects.size());
+    const bool cacheMemos = d_->cacheMemos_;
+    const bool cacheBlobs = d_->cacheBlobs_;
+    const bool encrypted = d_->encrypterValid_;
+    static const TVariant notFetched;
+    for (size_t i = 0; i < read; ++i) {
         const TField* field = fields[i];
         if (!field)
             continue;
         try {
             bool fetched = false;
             const TFieldType type = field->DataType();
-            const bool wanted = !IsBlobKind(type) || (type == ftMemo && d_->cacheMemos_) || (type != ftMemo && d_->cacheBlobs_);
-            static const TVariant notFetched;
+            const bool wanted = !IsBlobKind(type) || (type == ftMemo ? cacheMemos : cacheBlobs);
             // Read in place: the value is copied once, into the row's texts or its text.
-            const TVariant& value = wanted ? d_->fieldObjects_[i]->CurrentValue() : notFetched;
-            const bool decoded = d_->encrypterValid_ && (type == ftString || IsBlobKind(type));
+            const TVariant* taken = &notFetched;
+            if (wanted) {
+                const dao::Field& object = *objects[i];
+                if (const dao::Recordset* owner = object.Owner()) {
+                    if (owner != rowOwner) {
+                        row = owner->CurrentValues();
+                        rowOwner = owner;
+                    }
+                    taken = &row[object.Column()];
+                } else {
+                    taken = &object.CurrentValue();
+                }
+            }
+            const TVariant& value = *taken;
+            const bool decoded = encrypted && (type == ftString || IsBlobKind(type));
             if (wanted && !decoded && daorecord::KeptAsValue(value.Type())) {
                 texts.SetValue(i, value);
+            } else if (const QString* engineText = value.StringSlot(); engineText && wanted && !decoded) {
+                texts.CopyText(i, *engineText);
             } else {
                 QString text = ValueToText(field, value, fetched, int(i));
                 if (fetched && decoded) {

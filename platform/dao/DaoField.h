@@ -90,6 +90,10 @@ public:
     void BindToTable(std::weak_ptr<Store> store, QString table, int ordinal);
     void BindToRecordset(Recordset* owner, int column, QString sourceTable, QString sourceField, int ordinal);
     void Detach() { owner_ = nullptr; }
+    // The recordset whose rows carry the value, and the value's column there; none for a field
+    // that carries no value.
+    const Recordset* Owner() const { return owner_; }
+    int Column() const { return column_; }
 
 private:
     void CheckDefinable() const;

@@ -719,10 +719,11 @@ void Recordset::FetchWindow(qint64 position) const
         ascending = slice[i] > slice[i - 1];
     // The keys are bound after the statement's own parameters.
     const int firstKey = int(source_->params.size()) + 1;
+    std::vector<int> types(columns);
+    for (size_t c = 0; c < columns; ++c)
+        types[c] = source_->columns[c].def.type;
     auto fill = [&](sqlite3_stmt* stmt, qint64 at) {
-        TVariant* row = windowValues_.data() + size_t(at) * columns;
-        for (size_t c = 0; c < columns; ++c)
-            row[c] = ColumnValue(stmt, int(c) + 1, source_->columns[c].def.type);
+        ReadColumns(stmt, 1, types.data(), columns, windowValues_.data() + size_t(at) * columns);
         windowState_[size_t(at)] = 1;
     };
     if (ascending && n > 0 && slice[n - 1] - slice[0] < 4 * n) {
@@ -803,6 +804,15 @@ const TVariant& Recordset::FieldValue(int column) const
     if (editMode_ != dbEditNone)
         return editBuffer_[size_t(column)];
     return CurrentRow()[column];
+}
+
+const TVariant* Recordset::CurrentValues() const
+{
+    if (!source_)
+        CheckOpen();
+    if (editMode_ != dbEditNone)
+        return editBuffer_.data();
+    return CurrentRow();
 }
 
 int Recordset::FieldSize(int column) const
@@ -1012,6 +1022,14 @@ qint64 Recordset::CurrentKey() const
     if (forwardOnly_)
         NotSupported(QStringLiteral("a forward-only recordset has no bookmarks"));
     CheckCurrent();
+    return keys_[size_t(pos_)];
+}
+
+qint64 Recordset::PlainCurrentKey() const
+{
+    if (!source_ || rowsPending_ || forwardOnly_ || currentDeleted_ || pos_ < 0 || pos_ >= qint64(keys_.size())
+        || !source_->store->IsOpen())
+        return 0;
     return keys_[size_t(pos_)];
 }
 

@@ -65,6 +65,10 @@ public:
     // The current row's key that Bookmark holds, refused as Bookmark refuses it; for readers
     // that want the key of every row they pass without a byte array per row.
     qint64 CurrentKey() const;
+    // The same key where CurrentKey gives it without raising; 0 where it would raise or where
+    // there is no current row. For readers that take the key of every row and ask CurrentKey
+    // only when this says 0.
+    qint64 PlainCurrentKey() const;
     void SetBookmark(const QByteArray& bookmark);
     bool Bookmarkable() const;
     // The bookmark of the row last added or changed through this recordset; empty when none.
@@ -128,6 +132,9 @@ public:
     void SetParameterSource(ParameterSource source) { parameterSource_ = std::move(source); }
     // For Field: the value as the recordset holds it, valid until it moves, writes or closes.
     const TVariant& FieldValue(int column) const;
+    // The whole current row by column, as FieldValue gives each of its values and valid as long,
+    // for a reader that takes every field of the row at once.
+    const TVariant* CurrentValues() const;
     void SetFieldValue(int column, const TVariant& value);
     int FieldSize(int column) const;
 

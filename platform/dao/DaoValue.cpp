@@ -162,47 +162,84 @@ QString StorageType(int fieldType)
     return QStringLiteral("BLOB");
 }
 
-TVariant ColumnValue(sqlite3_stmt* stmt, int column, int fieldType)
+namespace {
+
+// The text of a cell over the one `into` holds: when no one else holds that text and the new
+// one is plain ASCII that fits its room, the characters are written in place (no allocation
+// per row for a window read over and over), else a new text is made.
+void ReadText(sqlite3_value* cell, TVariant& into)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+    const int bytes = sqlite3_value_bytes(cell);
+    if (QString* held = into.StringSlot(); bytes > 0 && held && held->isDetached() && held->capacity() >= bytes) {
+        held->resize(bytes);
+        char16_t* out = reinterpret_cast<char16_t*>(held->data());
+        unsigned char any = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            any |= c;
+            out[i] = char16_t(c);
+        }
+        if (any < 0x80)
+            return;
+    }
+    into.SetString(QString::fromUtf8(text, bytes));
+}
+
+void ReadBlob(sqlite3_value* cell, TVariant& into)
+{
+    const void* blob = sqlite3_value_blob(cell);
+    into.SetBytes(QByteArray(static_cast<const char*>(blob), sqlite3_value_bytes(cell)));
+}
+
+// Inline into both readers below: ReadColumns runs it for every cell of every window.
+inline void ReadCell(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into)
 {
     // One look-up of the cell, then the cheaper value accessors.
     sqlite3_value* cell = sqlite3_column_value(stmt, column);
     const int kind = sqlite3_value_type(cell);
-    if (kind == SQLITE_NULL)
-        return TVariant::Null();
+    if (kind == SQLITE_NULL) {
+        into.SetNull();
+        return;
+    }
     switch (fieldType) {
     case dbBoolean:
-        return TVariant(sqlite3_value_int64(cell) != 0);
+        into.SetBoolean(sqlite3_value_int64(cell) != 0);
+        return;
     case dbByte:
     case dbInteger:
     case dbLong:
-        return TVariant(int(sqlite3_value_int64(cell)));
+        into.SetInteger(qint32(sqlite3_value_int64(cell)));
+        return;
     case dbBigInt:
-        return TVariant(qint64(sqlite3_value_int64(cell)));
+        into.SetInt64(qint64(sqlite3_value_int64(cell)));
+        return;
     case dbCurrency:
-        return TVariant::FromCurrency(sqlite3_value_double(cell));
+        into.SetCurrency(sqlite3_value_double(cell));
+        return;
     case dbSingle:
     case dbDouble:
     case dbNumeric:
     case dbDecimal:
     case dbFloat:
-        return TVariant(sqlite3_value_double(cell));
+        into.SetDouble(sqlite3_value_double(cell));
+        return;
     case dbDate:
     case dbTime:
     case dbTimeStamp:
-        return TVariant::FromDate(sqlite3_value_double(cell));
+        into.SetDate(sqlite3_value_double(cell));
+        return;
     case dbText:
     case dbChar:
-    case dbMemo: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-        return TVariant(QString::fromUtf8(text, sqlite3_value_bytes(cell)));
-    }
+    case dbMemo:
+        ReadText(cell, into);
+        return;
     case dbBinary:
     case dbLongBinary:
     case dbVarBinary:
-    case dbGUID: {
-        const void* blob = sqlite3_value_blob(cell);
-        return TVariant(QByteArray(static_cast<const char*>(blob), sqlite3_value_bytes(cell)));
-    }
+    case dbGUID:
+        ReadBlob(cell, into);
+        return;
     default:
         break;
     }
@@ -210,20 +247,38 @@ TVariant ColumnValue(sqlite3_stmt* stmt, int column, int fieldType)
     case SQLITE_INTEGER: {
         const qint64 v = sqlite3_value_int64(cell);
         if (v >= INT32_MIN && v <= INT32_MAX)
-            return TVariant(int(v));
-        return TVariant(v);
+            into.SetInteger(qint32(v));
+        else
+            into.SetInt64(v);
+        return;
     }
     case SQLITE_FLOAT:
-        return TVariant(sqlite3_value_double(cell));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-        return TVariant(QString::fromUtf8(text, sqlite3_value_bytes(cell)));
+        into.SetDouble(sqlite3_value_double(cell));
+        return;
+    case SQLITE_TEXT:
+        ReadText(cell, into);
+        return;
+    default:
+        ReadBlob(cell, into);
+        return;
     }
-    default: {
-        const void* blob = sqlite3_value_blob(cell);
-        return TVariant(QByteArray(static_cast<const char*>(blob), sqlite3_value_bytes(cell)));
-    }
-    }
+}
+
+}  // namespace
+
+void ReadColumn(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into) { ReadCell(stmt, column, fieldType, into); }
+
+void ReadColumns(sqlite3_stmt* stmt, int firstColumn, const int* fieldTypes, size_t count, TVariant* into)
+{
+    for (size_t c = 0; c < count; ++c)
+        ReadCell(stmt, firstColumn + int(c), fieldTypes[c], into[c]);
+}
+
+TVariant ColumnValue(sqlite3_stmt* stmt, int column, int fieldType)
+{
+    TVariant value;
+    ReadColumn(stmt, column, fieldType, value);
+    return value;
 }
 
 void BindValue(sqlite3_stmt* stmt, int index, const TVariant& value)

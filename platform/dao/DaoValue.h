@@ -12,6 +12,11 @@ namespace dao {
 
 // The value of a result column read as the given field type (0: by the stored kind).
 TVariant ColumnValue(sqlite3_stmt* stmt, int column, int fieldType);
+// The same value written over `into`, whose room a text takes again where it can: for a reader
+// that fills the same values row after row.
+void ReadColumn(sqlite3_stmt* stmt, int column, int fieldType, TVariant& into);
+// ReadColumn for `count` columns from `firstColumn` on, of these field types, into a row.
+void ReadColumns(sqlite3_stmt* stmt, int firstColumn, const int* fieldTypes, size_t count, TVariant* into);
 
 // Binds a value already converted for its field (Null and Empty bind NULL).
 void BindValue(sqlite3_stmt* stmt, int index, const TVariant& value);

@@ -233,6 +233,10 @@ public:
     // selects. buffer nullptr: read answers presence only, write clears.
     virtual bool GetFieldData(TField* field, void* buffer);
     virtual void SetFieldData(TField* field, const void* buffer);
+    // A string field's value read as GetFieldData would give it, for a dataset that keeps it as
+    // a text and can hand that text on without a copy: the text (empty for Null) and true, or
+    // false to have the field read through GetFieldData. The base keeps no texts.
+    virtual bool GetFieldText(TField* field, QString& text) { return false; }
     // True when the field belongs to the current index.
     virtual bool GetIsIndexField(TField* field) { return false; }
     virtual bool IsSequenced() { return true; }

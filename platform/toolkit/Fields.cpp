@@ -27,17 +27,6 @@ QString FieldTypeName(TFieldType type)
     return QString::fromLatin1(FieldTypeNames[size_t(type)]);
 }
 
-bool IsBlobType(TFieldType type)
-{
-    switch (type) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
-    case ftTypedBinary: case ftOraBlob: case ftOraClob:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int FieldDataSize(TFieldType type, int size)
 {
     switch (type) {
@@ -411,6 +400,13 @@ bool TField::GetData(void* buffer) const
     return dataSet_->GetFieldData(const_cast<TField*>(this), buffer);
 }
 
+bool TField::GetDataText(QString& text) const
+{
+    // A value under validation lives only in its native buffer.
+    if (dataSet_ == nullptr || validating_) return false;
+    return dataSet_->GetFieldText(const_cast<TField*>(this), text);
+}
+
 void TField::SetData(const void* buffer)
 {
     if (dataSet_ == nullptr) throw EDatabaseError(QCoreApplication::translate("Toolkit", "Field '%1' has no dataset").arg(DisplayName()));
@@ -560,6 +556,7 @@ QString TStringField::AsString() const
     // Every dataset writes the terminator or the whole slot, so no buffer needs filling first.
     // The usual short field reads into the stack and the result is made once at its length.
     constexpr int kStackChars = 256;
+    if (QString text; GetDataText(text)) return text;
     if (Size() <= kStackChars) {
         char16_t data[kStackChars + 1];
         if (!GetData(data)) return QString();

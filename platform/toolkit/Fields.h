@@ -59,8 +59,18 @@ constexpr int FieldTypeCount = ftGuid + 1;
 // "Unknown", "String", "SmallInt", ... "Dispatch", "Guid", by type number.
 extern const std::array<const char*, FieldTypeCount> FieldTypeNames;
 QString FieldTypeName(TFieldType type);
-// The blob types: values that travel through blob streams, never as native data.
-bool IsBlobType(TFieldType type);
+// The blob types: values that travel through blob streams, never as native data (inline: a
+// dataset asks it of every field of every row it reads).
+inline bool IsBlobType(TFieldType type)
+{
+    switch (type) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
+    case ftTypedBinary: case ftOraBlob: case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
+}
 // The native value size of a field of the type and size (0 for blob and object types).
 int FieldDataSize(TFieldType type, int size);
 
@@ -191,6 +201,9 @@ public:
     // Raw access in the native layout; false when the field is Null. buffer may be nullptr to
     // ask only for presence.
     bool GetData(void* buffer) const;
+    // A string field's value as the dataset keeps it as a text, shared rather than copied
+    // through the native layout; false when the dataset keeps none and GetData is the way.
+    bool GetDataText(QString& text) const;
     // nullptr clears the field. The dataset's SetFieldData refuses writes outside its edit states.
     void SetData(const void* buffer);
     // Runs OnValidate; datasets call it from SetFieldData before storing a data field.

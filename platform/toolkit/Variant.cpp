@@ -7,40 +7,11 @@
 #include <cmath>
 #include <limits>
 
-TVariant TVariant::Null()
-{
-    TVariant v;
-    v.value_ = NullTag{};
-    return v;
-}
-
-TVariant TVariant::FromDate(double dayNumber)
-{
-    TVariant v;
-    v.value_ = DateValue{dayNumber};
-    return v;
-}
-
-TVariant TVariant::FromCurrency(double amount)
-{
-    TVariant v;
-    v.value_ = CurrencyValue{amount};
-    return v;
-}
-
 TVariant TVariant::Array(std::vector<TVariant> items, int lowBound)
 {
     TVariant v;
     v.value_ = ArrayValue{std::make_shared<std::vector<TVariant>>(std::move(items)), lowBound};
     return v;
-}
-
-TVarType TVariant::Type() const
-{
-    static constexpr TVarType kinds[] = {TVarType::Empty,    TVarType::Null,   TVarType::Boolean, TVarType::Integer,
-                                         TVarType::Int64,    TVarType::Double, TVarType::Currency, TVarType::Date,
-                                         TVarType::String,   TVarType::Bytes,  TVarType::Array};
-    return kinds[value_.index()];
 }
 
 QString TVariant::TypeName() const

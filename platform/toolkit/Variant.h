@@ -4,7 +4,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -23,13 +25,45 @@ public:
     TVariant(const QByteArray& v) : value_(v) {}
     TVariant(QByteArray&& v) : value_(std::move(v)) {}
 
-    static TVariant Null();
-    static TVariant FromDate(double dayNumber);
-    static TVariant FromCurrency(double amount);
+    // Inline: the engine makes one for nearly every cell it reads.
+    static TVariant Null() { return TVariant(std::in_place_type<NullTag>); }
+    static TVariant FromDate(double dayNumber) { return TVariant(std::in_place_type<DateValue>, dayNumber); }
+    static TVariant FromCurrency(double amount) { return TVariant(std::in_place_type<CurrencyValue>, amount); }
+    // The value replaced in place, without a variant made and moved in: for a reader that fills
+    // the same variants over and over.
+    void SetNull() { Put(NullTag{}); }
+    void SetBoolean(bool v) { Put(v); }
+    void SetInteger(qint32 v) { Put(v); }
+    void SetInt64(qint64 v) { Put(v); }
+    void SetDouble(double v) { Put(v); }
+    void SetCurrency(double v) { Put(CurrencyValue{v}); }
+    void SetDate(double dayNumber) { Put(DateValue{dayNumber}); }
+    void SetString(QString&& v) { Put(std::move(v)); }
+    void SetBytes(QByteArray&& v) { Put(std::move(v)); }
+    // A copy of `other`, cheaper than the plain one for a number, date, truth value or Null,
+    // which own no data: for a reader that copies such values row after row.
+    void AssignValue(const TVariant& other)
+    {
+        switch (other.Type()) {
+        case TVarType::Null: Put(NullTag{}); return;
+        case TVarType::Boolean: Put(*std::get_if<bool>(&other.value_)); return;
+        case TVarType::Integer: Put(*std::get_if<qint32>(&other.value_)); return;
+        case TVarType::Int64: Put(*std::get_if<qint64>(&other.value_)); return;
+        case TVarType::Double: Put(*std::get_if<double>(&other.value_)); return;
+        case TVarType::Currency: Put(*std::get_if<CurrencyValue>(&other.value_)); return;
+        case TVarType::Date: Put(*std::get_if<DateValue>(&other.value_)); return;
+        default: *this = other; return;
+        }
+    }
+    // The text held, for a reader that may reuse its room; nullptr when the value is no text.
+    QString* StringSlot() { return std::get_if<QString>(&value_); }
+    const QString* StringSlot() const { return std::get_if<QString>(&value_); }
+
     // A one-dimensional array with bounds low .. low + size - 1.
     static TVariant Array(std::vector<TVariant> items, int lowBound = 0);
 
-    TVarType Type() const;
+    // Inline: every value read of a row asks it, often several times.
+    TVarType Type() const { return static_cast<TVarType>(value_.index()); }
     QString TypeName() const;
     bool IsEmpty() const { return Type() == TVarType::Empty; }
     bool IsNull() const { return Type() == TVarType::Null; }
@@ -77,9 +111,26 @@ private:
         int low = 0;
         bool operator==(const ArrayValue& o) const { return low == o.low && *items == *o.items; }
     };
-    std::variant<std::monostate, NullTag, bool, qint32, qint64, double, CurrencyValue, DateValue, QString,
-                 QByteArray, ArrayValue>
-        value_;
+    using Storage = std::variant<std::monostate, NullTag, bool, qint32, qint64, double, CurrencyValue, DateValue,
+                                 QString, QByteArray, ArrayValue>;
+    // Type() reads the kind off the alternative's place.
+    static_assert(std::is_same_v<std::variant_alternative_t<size_t(TVarType::Date), Storage>, DateValue>
+                  && std::is_same_v<std::variant_alternative_t<size_t(TVarType::String), Storage>, QString>
+                  && std::is_same_v<std::variant_alternative_t<size_t(TVarType::Array), Storage>, ArrayValue>
+                  && std::variant_size_v<Storage> == size_t(TVarType::Array) + 1);
+    Storage value_;
+
+    template <class T, class... A>
+    explicit TVariant(std::in_place_type_t<T> kind, A... args) : value_(kind, T{args...}) {}
+    template <class T>
+    void Put(T&& v)
+    {
+        using Kind = std::decay_t<T>;
+        if (Kind* held = std::get_if<Kind>(&value_))
+            *held = std::forward<T>(v);
+        else
+            value_.template emplace<Kind>(std::forward<T>(v));
+    }
 
     [[noreturn]] void ConversionFailed(const char* target) const;
     void DetachArray();
