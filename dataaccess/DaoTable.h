@@ -26,6 +26,8 @@ class Field;
 
 enum TExportMethod { VisibleFields, AllFields };
 
+struct TDaoTableOpening;
+
 class TDaoTable : public TDataSet {
     Q_OBJECT
 public:
@@ -291,6 +293,12 @@ private:
     // Closes the engine recordset and opens it afresh on the first row, the dataset staying open.
     void RestartRecordset();
     void RequeryRecordset();
+    // Runs the open recordset's query again when opening it afresh would open the same; false
+    // when it cannot, leaving the re-opening to the caller.
+    bool RequeryAsOpened();
+    // What opening the saved query's recordset depends on now; false when that cannot be told
+    // without opening (a master not open yet, a link that fails).
+    bool OpeningNow(TDaoTableOpening& opening) const;
     void ConnectDatabase();
     void ApplyQueryDefParameters(const char* failureMessage);
     std::shared_ptr<dao::Recordset> OpenSourceRecordset();

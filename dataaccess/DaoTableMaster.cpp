@@ -106,6 +106,7 @@ void TDaoTable::MasterValuesToParams()
 
 void TDaoTable::ApplyMasterLink()
 {
+    d_->masterCriteria_ = QString();
     TDataSource* source = MasterSource();
     d_->masterInactive_ = !source || !source->DataSet();
     if (d_->masterInactive_)
@@ -125,6 +126,7 @@ void TDaoTable::ApplyMasterLink()
     if (d_->masterInactive_ || !source->Enabled() || d_->detailFieldList_.Count() == 0)
         return;
     const QString criteria = CombineCriteria(BuildMasterDetailCriteria());
+    d_->masterCriteria_ = criteria;
     if (SourceIsTable()) {
         QString text = QStringLiteral("Select * From [") + d_->tableName_ + QStringLiteral("] Where ") + criteria;
         if (!d_->sortText_.isEmpty())

@@ -138,6 +138,68 @@ void TDaoTable::FillFieldObjects()
 
 void TDaoTable::ResetCursorCounters() { d_->rows_.Reset(); }
 
+bool TDaoTable::OpeningNow(TDaoTableOpening& opening) const
+{
+    dao::Database* db = d_->database_->DatabaseObject();
+    if (!db || !db->IsOpen() || d_->queryDefName_.isEmpty())
+        return false;
+    try {
+        opening.store = db->GetStore().get();
+        opening.generation = db->GetStore()->CatalogGeneration();
+        dao::Parameters& parameters = db->QueryDefs().Item(d_->queryDefName_)->Parameters();
+        opening.parameters.clear();
+        for (int i = 0; i < parameters.Count(); ++i)
+            opening.parameters.push_back(parameters.Item(i)->Value());
+        opening.filter = Filtered() ? d_->filter_ : QString();
+        opening.sort = d_->sortedBy_.Text();
+        opening.masterFields = d_->masterFields_.Text();
+        opening.index = d_->indexName_;
+        opening.options = OptionWord(d_->openOptions_);
+        // The master link as ApplyMasterLink would apply it; a master it would open first is
+        // left to the opening.
+        opening.linked = false;
+        opening.criteria.clear();
+        TDataSource* source = MasterSource();
+        if (!source || !source->DataSet())
+            return true;
+        if (!source->DataSet()->Active())
+            return false;
+        if (!d_->masterLink_->Active() || !source->Enabled() || d_->detailFieldList_.Count() == 0)
+            return true;
+        opening.criteria = CombineCriteria(BuildMasterDetailCriteria());
+        opening.linked = true;
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool TDaoTable::RequeryAsOpened()
+{
+    const auto opened = d_->openedRecordset_.lock();
+    dao::Database* db = ConnectedDatabase();
+    if (!opened || opened != d_->recordset_ || !db)
+        return false;
+    const dao::SharedRead read(db);
+    CheckBrowseMode();
+    // Another user's change of a table or query is seen before the openings are compared.
+    db->RefreshCache();
+    TDaoTableOpening now;
+    if (!OpeningNow(now) || !(now == d_->opening_))
+        return false;
+    NoteInTransaction();
+    ClearBuffers();
+    try {
+        d_->recordset_->Requery();
+    } catch (const Exception&) {
+        return false;
+    }
+    ResetCursorCounters();
+    ActivateBuffers();
+    First();
+    return true;
+}
+
 void TDaoTable::OpenDaoRecordset()
 {
     if (!d_->database_)
@@ -159,6 +221,9 @@ void TDaoTable::OpenDaoRecordset()
         d_->baseRecordset_.reset();
     }
     d_->sortText_.clear();
+    d_->openedRecordset_.reset();
+    // Read before the opening: a catalogue read again while opening leaves this one behind.
+    const quint64 generation = d_->database_->DatabaseObject()->GetStore()->CatalogGeneration();
     d_->recordset_ = OpenSourceRecordset();
     try {
         d_->database_->Idle();
@@ -180,6 +245,12 @@ void TDaoTable::OpenDaoRecordset()
         d_->recordset_->ReadRows();
         FillFieldObjects();
         ResetCursorCounters();
+        if (OpeningNow(d_->opening_)) {
+            d_->opening_.generation = generation;
+            d_->opening_.linked = !d_->masterCriteria_.isNull();
+            d_->opening_.criteria = d_->masterCriteria_;
+            d_->openedRecordset_ = d_->recordset_;
+        }
         d_->database_->Idle();
     } catch (...) {
         CloseDaoRecordset();
@@ -441,7 +512,8 @@ bool TDaoTable::Requery()
             "TDaoTable.Requery: Invalid number of QueryDef parameters or parameter is not in valid format!");
         // The engine's recordset keeps the values it was opened with; a fresh one takes the new ones.
         d_->rows_.ForgetBookmarks();
-        ReopenDaoRecordset();
+        if (!RequeryAsOpened())
+            ReopenDaoRecordset();
         return true;
     }
     // Linked without field pairs the table follows no master, and the master's re-open would

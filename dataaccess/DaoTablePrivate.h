@@ -6,10 +6,28 @@
 #include "platform/toolkit/Exceptions.h"
 
 #include <QPointer>
+#include <QtGlobal>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <vector>
+
+// What opening the engine recordset depended on besides the rows. While it stays the same, an
+// opening would give the same rows read the same way, so a re-query runs the recordset open
+// already rather than opening another.
+struct TDaoTableOpening {
+    const void* store = nullptr;
+    quint64 generation = 0;  // the catalogue's: tables and saved queries as they were
+    std::vector<TVariant> parameters;
+    bool linked = false;  // the master link applied criteria
+    QString criteria;     // those criteria, with the own filter's
+    QString filter;
+    QString sort;
+    QString masterFields;
+    QString index;
+    int options = 0;
+    bool operator==(const TDaoTableOpening&) const = default;
+};
 
 struct TDaoTable::Private {
     // Settings.
@@ -70,6 +88,12 @@ struct TDaoTable::Private {
     bool bookmarkable_ = false;
     int optionWord_ = 0;
     QString sortText_;
+    // The criteria the master link applied at the last opening; null when none.
+    QString masterCriteria_;
+    // The last opening and the recordset it gave; a recordset put in its place later (a master
+    // move's) has none.
+    TDaoTableOpening opening_;
+    std::weak_ptr<dao::Recordset> openedRecordset_;
     const int execOptions_ = 128;
     std::vector<bool> fieldUpdatable_;
     QStringList fieldDefaults_;

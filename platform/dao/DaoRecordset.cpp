@@ -102,6 +102,43 @@ struct RowCopy {
     qint64 rows = 0;
 };
 
+// A SELECT over a source kept with the criteria and order it was made for, so that rows read
+// again the same way (a re-query) run it without its text made and looked up again. A copy of
+// the source starts without it: a copy may be changed to other SQL.
+struct KeptSelect {
+    QString where;
+    QString order;
+    KeptStatement statement;
+    bool made = false;
+
+    KeptSelect() = default;
+    KeptSelect(const KeptSelect&) {}
+    KeptSelect& operator=(const KeptSelect&)
+    {
+        *this = KeptSelect();
+        return *this;
+    }
+    KeptSelect& operator=(KeptSelect&&) = default;
+    // Whether it holds the statement for these; else it is to be made by the caller.
+    bool For(const QString& w, const QString& o)
+    {
+        if (made && where == w && order == o)
+            return true;
+        where = w;
+        order = o;
+        made = false;
+        return false;
+    }
+};
+
+// What a copy of a source's rows is stored as: the temporary table's column definitions, the
+// quoted names of the columns after the base key, and the columns as the copy shows them.
+struct CopyShape {
+    QString columnsSql;
+    QStringList names;
+    std::vector<SourceColumn> columns;
+};
+
 struct RecordsetSource {
     enum class Kind { TableRows, QueryRows, TempRows, Plain };
     std::shared_ptr<Store> store;
@@ -113,6 +150,7 @@ struct RecordsetSource {
     mutable QString readTable;      // quoted table read by row key (TableRows, TempRows)
     mutable QStringList readColumns;  // quoted columns of readTable, one per column
     QString sql;                    // QueryRows: the keyed SELECT; Plain: the SELECT
+    QString keysSql, keysReadSql;   // QueryRows: jet::Statement's, for the row keys alone
     mutable QString rowsSql;        // the row key and every column of the rows read by key, unnarrowed
     mutable QString rowKey;         // the row key as rowsSql names it
     std::vector<TVariant> params;   // ?1 .. ?n of sql and rowsSql
@@ -123,6 +161,40 @@ struct RecordsetSource {
     QString copyColumnsSql;               // TempRows: the temporary table's column definitions
     QStringList copyNames;                // and its quoted column names after the base key
     int maxRecords = 0;
+    mutable KeptSelect keySelect;
+    mutable KeptSelect copySelect;
+    // Made on first use, never changed; a copy of the source makes its own.
+    struct KeptShape {
+        std::shared_ptr<const CopyShape> shape;
+        KeptShape() = default;
+        KeptShape(const KeptShape&) {}
+        KeptShape& operator=(const KeptShape&)
+        {
+            shape.reset();
+            return *this;
+        }
+    };
+    mutable KeptShape copyShape;
+
+    // KeySelect's statement, kept for the criteria and order last asked for.
+    SqlStatement& KeyStatement(const QString& where, const QString& order) const
+    {
+        if (!keySelect.For(where, order)) {
+            keySelect.statement.SetSql(KeySelect(where, order));
+            keySelect.made = true;
+        }
+        return store->Cached(keySelect.statement);
+    }
+    // CopySelect's text, kept the same way.
+    const QString& CopySelectSql(const QString& where, const QString& order) const
+    {
+        if (!copySelect.For(where, order)) {
+            copySelect.statement.SetSql(CopySelect(where, order));
+            copySelect.made = true;
+        }
+        return copySelect.statement.Sql();
+    }
+    const CopyShape& ShapeOfCopy() const;
 
     // rowsSql narrowed to the row keys between the two bound after the parameters, in key order;
     // made again only when the rows are read from elsewhere.
@@ -185,6 +257,12 @@ struct RecordsetSource {
             return QStringLiteral("SELECT %1 FROM %2 AS q").arg(RowKeyOfQ(), readTable)
                    + WhereOrder(where, order.isEmpty() ? RowKeyOfQ() : order) + Limit();
         case Kind::QueryRows:
+            // The key and the stored columns the rows read: the query's own columns (functions,
+            // formats) are not worked out for rows that are read again by their keys.
+            if (!keysSql.isEmpty())
+                return QStringLiteral("SELECT %1%2%3 FROM (%4) AS q")
+                           .arg(RowKeyOfQ(), keysReadSql.isEmpty() ? QString() : QStringLiteral(", "), keysReadSql, keysSql)
+                       + WhereOrder(where, order) + Limit();
             if (where.isEmpty() && order.isEmpty())
                 return sql + Limit();
             return QStringLiteral("SELECT * FROM (%1) AS q").arg(sql) + WhereOrder(where, order) + Limit();
@@ -284,43 +362,25 @@ void CopyOnInto(RecordsetSource& copy, SqlStatement& select)
 std::shared_ptr<RecordsetSource> Materialize(const RecordsetSource& from, const QString& where,
                                              const std::vector<TVariant>& whereValues, const QString& order)
 {
-    QStringList defs{QStringLiteral("\"__base_key\" INTEGER")};
-    QStringList names;
-    for (size_t i = 0; i < from.columns.size(); ++i) {
-        const FieldDef& d = from.columns[i].def;
-        QString n = d.name.isEmpty() ? QStringLiteral("Expr%1").arg(i + 1) : d.name;
-        const QString base = n;
-        for (int k = 1; names.contains(n, Qt::CaseInsensitive) || n.compare(QLatin1String("__base_key"), Qt::CaseInsensitive) == 0; ++k)
-            n = base + QStringLiteral("_%1").arg(k);
-        names << n;
-        QString type = d.type ? StorageType(d.type) : QString();
-        if (IsTextType(d.type))
-            type += kDialect.TextColumnCollation();
-        defs << QuoteName(n) + QLatin1Char(' ') + type;
-    }
+    const CopyShape& shape = from.ShapeOfCopy();
     auto src = std::make_shared<RecordsetSource>();
     src->store = from.store;
     src->kind = RecordsetSource::Kind::TempRows;
     src->name = from.name;
-    src->copyColumnsSql = defs.join(QLatin1Char(','));
-    for (const auto& n : names)
-        src->copyNames << QuoteName(n);
-    src->columns = from.columns;
-    for (size_t i = 0; i < src->columns.size(); ++i) {
-        src->columns[i].baseColumn.clear();
-        src->columns[i].groupSql.clear();
-        src->columns[i].def.attributes &= ~dbUpdatableField;
-    }
+    src->copyColumnsSql = shape.columnsSql;
+    src->copyNames = shape.names;
+    src->columns = shape.columns;
 
-    const QString copySql = from.CopySelect(where, order);
+    const QString copySql = from.CopySelectSql(where, order);
     Store& store = *from.store;
+    const bool copiedLarge = store.CopiedLarge(copySql);
     // A statement may do much of its work before its first row (a sort, a grouping, a subquery
     // read whole): then rows too many for memory go on from the same statement into a table,
     // which must be there before it starts.
-    if (!store.CopiedLarge(copySql) && !store.HasFreeTempTable(src->copyColumnsSql))
+    if (!copiedLarge && !store.HasFreeTempTable(src->copyColumnsSql))
         store.GiveBackTempTable(src->copyColumnsSql, store.TakeTempTable(src->copyColumnsSql));
-    if (!store.CopiedLarge(copySql)) {
-        SqlStatement& select = store.Cached(copySql);
+    if (!copiedLarge) {
+        SqlStatement& select = store.Cached(from.copySelect.statement);
         ResetOnExit reset{select};
         from.BindParams(select, whereValues);
         auto copy = std::make_shared<RowCopy>();
@@ -391,6 +451,38 @@ std::shared_ptr<RecordsetSource> TableSource(const std::shared_ptr<Store>& store
 
 }  // namespace
 
+const CopyShape& RecordsetSource::ShapeOfCopy() const
+{
+    if (copyShape.shape)
+        return *copyShape.shape;
+    auto shape = std::make_shared<CopyShape>();
+    QStringList defs{QStringLiteral("\"__base_key\" INTEGER")};
+    QStringList names;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const FieldDef& d = columns[i].def;
+        QString n = d.name.isEmpty() ? QStringLiteral("Expr%1").arg(i + 1) : d.name;
+        const QString base = n;
+        for (int k = 1; names.contains(n, Qt::CaseInsensitive) || n.compare(QLatin1String("__base_key"), Qt::CaseInsensitive) == 0; ++k)
+            n = base + QStringLiteral("_%1").arg(k);
+        names << n;
+        QString type = d.type ? StorageType(d.type) : QString();
+        if (IsTextType(d.type))
+            type += kDialect.TextColumnCollation();
+        defs << QuoteName(n) + QLatin1Char(' ') + type;
+    }
+    shape->columnsSql = defs.join(QLatin1Char(','));
+    for (const auto& n : names)
+        shape->names << QuoteName(n);
+    shape->columns = columns;
+    for (SourceColumn& c : shape->columns) {
+        c.baseColumn.clear();
+        c.groupSql.clear();
+        c.def.attributes &= ~dbUpdatableField;
+    }
+    copyShape.shape = shape;
+    return *shape;
+}
+
 void RecordsetSource::EnsureTable() const
 {
     if (kind != Kind::TempRows || temp)
@@ -449,6 +541,8 @@ std::shared_ptr<Recordset> Recordset::OpenStatement(const std::shared_ptr<Store>
     if (!keyed)
         src->grouped = statement.grouped;
     if (keyed) {
+        src->keysSql = statement.keysSql;
+        src->keysReadSql = statement.keysReadSql;
         src->rowsSql = statement.rowsByKeySql;
         src->rowKey = statement.rowKeySql;
     }
@@ -534,7 +628,7 @@ void Recordset::Init(std::shared_ptr<RecordsetSource> source, int type, int opti
     // A recordset opened only to open others from it may never read its rows; a statement
     // that cannot run fails here all the same (a copy, when the recordsets opened from it run).
     if (!copyPending_)
-        source_->store->Cached(KeySql());
+        KeyStatement();
 }
 
 void Recordset::ReadRows() const
@@ -624,6 +718,13 @@ QString Recordset::KeySql() const
     return source_->KeySelect(whereSql_, order);
 }
 
+SqlStatement& Recordset::KeyStatement() const
+{
+    if (type_ == dbOpenTable && !index_.isEmpty())
+        return source_->store->Cached(KeySql());
+    return source_->KeyStatement(whereSql_, orderSql_);
+}
+
 void Recordset::LoadKeys(qint64 keepKey, bool keep)
 {
     CheckOpen();
@@ -632,7 +733,7 @@ void Recordset::LoadKeys(qint64 keepKey, bool keep)
         keys.resize(size_t(source_->copy->rows));
         std::iota(keys.begin(), keys.end(), qint64(1));
     } else {
-        SqlStatement& s = source_->store->Cached(KeySql());
+        SqlStatement& s = KeyStatement();
         ResetOnExit reset{s};
         source_->BindParams(s, whereValues_);
         while (s.Step())
@@ -642,6 +743,9 @@ void Recordset::LoadKeys(qint64 keepKey, bool keep)
     keys_ = std::move(keys);
     positionsValid_ = false;
     InvalidateCache();
+    // The rows are read afresh as a recordset just opened reads them: from the first row on, not
+    // as a jump after the last one.
+    windowAtJump_ = false;
     currentDeleted_ = false;
     const qint64 count = qint64(keys_.size());
     qint64 p = count > 0 ? 0 : -1;

@@ -148,6 +148,8 @@ private:
     void CheckScrollable() const;
     void LoadKeys(qint64 keepKey, bool keep);
     QString KeySql() const;
+    // KeySql's statement, kept by the rows' source for the recordset's criteria and order.
+    SqlStatement& KeyStatement() const;
     void SetPosition(qint64 position);
     void LeaveEdit();
     void ReleaseLock();

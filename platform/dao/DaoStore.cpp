@@ -292,6 +292,7 @@ void Store::Close()
     ownsSharedRead_ = false;
     sharedReadDepth_ = 0;
     statements_.clear();
+    ++statementsGeneration_;
     recentStatements_.fill({});
     freeTempTables_.clear();
     largeCopies_.clear();
@@ -1108,6 +1109,20 @@ SqlStatement& Store::Cached(const QString& sql)
     return *it->second;
 }
 
+SqlStatement& Store::Cached(KeptStatement& kept)
+{
+    if (kept.statement_ && kept.store_ == this && kept.generation_ == statementsGeneration_) {
+        CheckOpen();
+        kept.statement_->Reset();
+        return *kept.statement_;
+    }
+    SqlStatement& s = Cached(kept.sql_);
+    kept.store_ = this;
+    kept.statement_ = &s;
+    kept.generation_ = statementsGeneration_;
+    return s;
+}
+
 bool Store::InTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 void Store::CheckWritable() const
@@ -1220,6 +1235,7 @@ void Store::GiveBackTempTable(const QString& columnsSql, const QString& name)
 void Store::ForgetStatements(const QString& naming)
 {
     recentStatements_.fill({});
+    ++statementsGeneration_;
     std::erase_if(statements_, [&](const auto& entry) { return entry.first.contains(naming); });
 }
 

@@ -95,6 +95,27 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+class Store;
+
+// A statement its user keeps with its text, found again without the text looked up while the
+// store keeps the statement.
+class KeptStatement {
+public:
+    const QString& Sql() const { return sql_; }
+    void SetSql(const QString& sql)
+    {
+        sql_ = sql;
+        statement_ = nullptr;
+    }
+
+private:
+    friend class Store;
+    QString sql_;
+    const Store* store_ = nullptr;
+    SqlStatement* statement_ = nullptr;
+    quint64 generation_ = 0;
+};
+
 // Which file a name stands for: the device and the file's number on it. A file put in the place
 // of another under the same name (a compaction's copy, a restore) is another file.
 struct FileIdentity {
@@ -166,6 +187,7 @@ public:
     // Statements.
     void Exec(const QString& sql);
     SqlStatement& Cached(const QString& sql);
+    SqlStatement& Cached(KeptStatement& kept);
     // Runs a statement without values through the cache.
     void Run(const QString& sql);
     // The Jet text translated for this catalogue; kept until the catalogue is read again, and
@@ -241,6 +263,8 @@ private:
     std::vector<QueryDefData> queries_;
     mutable std::vector<jet::TableInfo> tableInfos_;
     std::unordered_map<QString, std::unique_ptr<SqlStatement>> statements_;
+    // Moves whenever cached statements are finalized: a kept one from before is looked up again.
+    quint64 statementsGeneration_ = 1;
     // Texts looked up lately, each with what it found: a caller that hands the same string again
     // (a kept translation's text, a query's own SQL) is answered without reading the text.
     struct RecentStatement {

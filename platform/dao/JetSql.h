@@ -100,6 +100,11 @@ struct Statement {
     // A Select whose rows come from one stored table (no join, no grouping, no DISTINCT):
     QString baseTable;                  // that table; empty when the rows cannot be written
     QString keyedSql;                   // the same rows with the table's row key as an extra first column
+    // keyedSql with the stored columns its result columns read after them, as "__read1" ...; a
+    // select of the row keys over it as "q" that names them too, in keysReadSql, is planned as the
+    // rows' select is, and so gives the rows in the same order, without working out their columns.
+    QString keysSql;
+    QString keysReadSql;
     QString rowByKeySql;                // the result columns of one row, its row key bound as the last parameter
     QString rowsByKeySql;               // the row key and the result columns of rows of the table, to be
                                         // narrowed by a condition on rowKeySql that the reader appends

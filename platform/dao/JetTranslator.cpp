@@ -130,6 +130,8 @@ struct Scope {
     // of every row reads it whole, once, which suits SQLite's sort or a pass in key order.
     bool readPerRow = false;
     bool wholeForPicked = false;  // such a join was read whole here
+    // While the result columns are made: the stored columns they read, each once.
+    QStringList* readColumns = nullptr;
 };
 
 struct SelectResult {
@@ -144,6 +146,7 @@ struct SelectResult {
     bool readsPerRow = false, pickedReadsPerRow = false;        // and GroupedSelect's flags
     QString tableFromSql;                // the table with its alias, for the by-key select
     QString rowKey;
+    QStringList readColumns;             // the stored columns the result columns read
 };
 
 bool CallsFunction(const Expr& e)
@@ -366,6 +369,8 @@ struct JetTranslator::Impl {
                         t.sql = c.groupSql;
             if (!src.correlatedFrom.isEmpty())
                 t.sql = QStringLiteral("(SELECT ") + src.quoted + u'.' + dialect.QuoteIdentifier(t.column) + src.correlatedFrom;
+            if (s.readColumns && src.table && !s.readColumns->contains(t.sql))
+                s.readColumns->append(t.sql);
             if (++matches > 1)
                 Raise(dao::errAmbiguousField,
                       QCoreApplication::translate("Dao", "The specified field '%1' could refer to more than one table listed in the "
@@ -1304,6 +1309,7 @@ struct JetTranslator::Impl {
         QStringList itemParts;
         int unnamed = 0;
         std::vector<Typed> typed;
+        s.readColumns = &r.readColumns;
         for (size_t i = 0; i < s.items.size(); ++i) {
             s.expanding.assign(s.items.size(), 0);
             s.expanding[i] = s.items[i].alias.isEmpty() ? 0 : 1;
@@ -1325,6 +1331,7 @@ struct JetTranslator::Impl {
             r.columns.push_back(col);
             typed.push_back(t);
         }
+        s.readColumns = nullptr;
         // Two plain columns of one name are told apart by their source, as Jet names them.
         for (size_t i = 0; i < r.columns.size(); ++i) {
             bool clash = false;
@@ -1582,6 +1589,19 @@ Statement JetTranslator::Translate(const QString& jetText)
         if (r.singleTable) {
             out.baseTable = m.catalog.FindTable(stmt.select->from[0]->name)->name;
             out.keyedSql = QStringLiteral("SELECT %1, %2 FROM %3%4").arg(r.rowKey, r.itemsSql, r.fromSql, r.tailSql);
+            // The stored columns are named but never read: SQLite plans the keys' select over the
+            // columns the rows read, and so reads the keys in the rows' order.
+            QStringList reads, readNames;
+            for (qsizetype i = 0; i < r.readColumns.size(); ++i) {
+                const QString name = m.dialect.QuoteIdentifier(QStringLiteral("__read%1").arg(i + 1));
+                reads << r.readColumns[i] + QStringLiteral(" AS ") + name;
+                readNames << QStringLiteral(" WHEN 0 THEN q.") + name;
+            }
+            out.keysSql = QStringLiteral("SELECT %1, %2%3%4 FROM %5%6")
+                              .arg(r.rowKey, r.itemsSql, reads.isEmpty() ? QString() : QStringLiteral(", "),
+                                   reads.join(QStringLiteral(", ")), r.fromSql, r.tailSql);
+            if (!readNames.isEmpty())
+                out.keysReadSql = QStringLiteral("CASE") + readNames.join(QString()) + QStringLiteral(" END");
             out.rowByKeySql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?%4")
                                   .arg(r.itemsSql, r.tableFromSql, r.rowKey)
                                   .arg(m.params.size() + 1);

@@ -207,6 +207,85 @@ TEST_F(DaoTableMasterTest, LinkedSavedQueriesSeeALinePostedByAnotherConnection)
     EXPECT_TRUE(Column(*totals, QStringLiteral("line_count")).isEmpty());
 }
 
+// A linked saved query re-queried runs its open recordset again while nothing its opening
+// depended on changed, and shows another connection's new and changed lines all the same; a
+// sort edited in place, a query given new SQL here or by another connection, a table altered or
+// a master moved make it open afresh over what changed.
+TEST_F(DaoTableMasterTest, ARequeryOpensAfreshOnlyOverWhatChanged)
+{
+    auto linked = [&](const char* query) {
+        auto t = Table(QString());
+        t->SetQueryDefName(QString::fromLatin1(query));
+        t->SetMasterSource(&source);
+        t->MasterFields().SetText(QStringLiteral("order_id -> id"));
+        t->Open();
+        return t;
+    };
+    auto lines = linked("order_lines");
+    auto totals = linked("order_totals");
+    const auto other = [&](const std::function<void(dao::Database&)>& change) {
+        dao::DBEngine engine(QStringLiteral("3.6"));
+        auto db = engine.OpenDatabase(path);
+        change(*db);
+        db->Close();
+    };
+    const auto otherRuns = [&](const char* sql) {
+        return [=] { other([&](dao::Database& db) { db.Execute(QString::fromLatin1(sql), dao::dbFailOnError); }); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool linesAfresh, totalsAfresh;
+        QStringList parts, counts;
+    };
+    const Case cases[] = {
+        {"another connection adds a line", otherRuns("INSERT INTO lines (order_id, part) VALUES (1, 'hub')"), false, false,
+         {"pad", "disc", "hub"}, {"3"}},
+        {"another connection changes a line", otherRuns("UPDATE lines SET part = 'pads' WHERE part = 'pad'"), false, false,
+         {"pads", "disc", "hub"}, {"3"}},
+        {"nothing", [] {}, false, false, {"pads", "disc", "hub"}, {"3"}},
+        {"the sort edited in place", [&] { lines->SortedBy().Add(QStringLiteral("[part]")); }, true, false,
+         {"disc", "hub", "pads"}, {"3"}},
+        {"the query given new SQL here",
+         [&] {
+             database->DatabaseObject()->QueryDefs().Item(QStringLiteral("order_lines"))->SetSQL(
+                 QStringLiteral("SELECT lines.id, lines.order_id, UCase(lines.part) AS part FROM lines;"));
+         },
+         true, true, {"DISC", "HUB", "PADS"}, {"3"}},
+        {"the query given new SQL by another connection",
+         [&] {
+             other([](dao::Database& db) {
+                 db.QueryDefs().Item(QStringLiteral("order_totals"))->SetSQL(QStringLiteral(
+                     "SELECT lines.order_id, Count(lines.id) * 10 AS line_count FROM lines GROUP BY lines.order_id;"));
+             });
+         },
+         true, true, {"DISC", "HUB", "PADS"}, {"30"}},
+        {"the table altered by another connection",
+         [&] {
+             other([](dao::Database& db) {
+                 auto table = db.TableDefs().Item(QStringLiteral("lines"));
+                 table->Fields().Append(table->CreateField(QStringLiteral("note"), dao::dbText, 10));
+             });
+         },
+         true, true, {"DISC", "HUB", "PADS"}, {"30"}},
+        {"the master moved", [&] { master->Next(); }, true, true, {"OIL"}, {"10"}},
+        {"nothing after the master moved", [] {}, false, false, {"OIL"}, {"10"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The first engine field of each, held so that no recordset opened later stands in its place.
+        const auto lineField = lines->Recordset()->Fields().Item(0);
+        const auto totalField = totals->Recordset()->Fields().Item(0);
+        c.change();
+        EXPECT_TRUE(lines->Requery());
+        EXPECT_TRUE(totals->Requery());
+        EXPECT_EQ(lines->Recordset()->Fields().Item(0) != lineField, c.linesAfresh);
+        EXPECT_EQ(totals->Recordset()->Fields().Item(0) != totalField, c.totalsAfresh);
+        EXPECT_EQ(Column(*lines, QStringLiteral("part")), c.parts);
+        EXPECT_EQ(Column(*totals, QStringLiteral("line_count")), c.counts);
+    }
+}
+
 // Linked to a source but with no field pairs, a table follows no master: re-querying it reads
 // its rows again like any other's.
 TEST_F(DaoTableMasterTest, ATableLinkedWithoutFieldPairsIsReadAgainByARequery)

@@ -672,6 +672,25 @@ TEST_F(DaoRecordsetTest, RequeryRunsTheSourceAgainWithTheParametersItHasThen)
     EXPECT_EQ(totals->Fields()[0]->Value().AsInteger(), 147);
 }
 
+// A dynaset over a saved query knows its rows by the table's row keys, whatever the query calls
+// its columns; filtered, sorted and re-queried it reads them by those keys.
+TEST_F(DaoRecordsetTest, ADynasetOverAQueryKnowsItsRowsByTheTablesRowKeys)
+{
+    db->CreateQueryDef(QStringLiteral("keyed"),
+                       QStringLiteral("SELECT id * 10 AS rowid, name, qty, Format(price, '0.00') AS shown FROM parts"));
+    auto rs = db->OpenRecordset(QStringLiteral("keyed"), dbOpenDynaset);
+    EXPECT_EQ(Names(*rs), (QStringList{"Brake pad", "Air filter", "Oil filter", "Spark plug", "Wiper blade"}));
+    rs->SetFilter(QStringLiteral("[qty] > 0 AND [shown] <> '9.90'"));
+    rs->SetSort(QStringLiteral("[qty] DESC"));
+    auto picked = rs->OpenRecordset();
+    EXPECT_EQ(Names(*picked), (QStringList{"Spark plug", "Brake pad", "Wiper blade"}));
+    picked->MoveFirst();
+    EXPECT_EQ(Get(*picked, "rowid").AsInteger(), 40);
+    db->Execute(QStringLiteral("UPDATE parts SET qty = 50 WHERE name = 'Wiper blade'"));
+    picked->Requery();
+    EXPECT_EQ(Names(*picked), (QStringList{"Spark plug", "Wiper blade", "Brake pad"}));
+}
+
 TEST_F(DaoRecordsetTest, EveryFieldTypeStoresAndReadsBack)
 {
     struct TypeCase {
