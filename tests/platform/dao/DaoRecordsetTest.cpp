@@ -691,6 +691,53 @@ TEST_F(DaoRecordsetTest, ADynasetOverAQueryKnowsItsRowsByTheTablesRowKeys)
     EXPECT_EQ(Names(*picked), (QStringList{"Spark plug", "Wiper blade", "Brake pad"}));
 }
 
+// Recordsets opened from one recordset with other filters share its rows' source and the
+// statements it keeps; re-queried in turn each reads its own rows, as they are then.
+TEST_F(DaoRecordsetTest, RecordsetsFilteredFromOneSourceEachReadTheirOwnRowsAgain)
+{
+    db->CreateQueryDef(QStringLiteral("stock"), QStringLiteral("SELECT name, qty, price FROM parts"));
+    db->CreateQueryDef(QStringLiteral("by_qty"), QStringLiteral("SELECT qty, Count(name) AS parts FROM parts GROUP BY qty"));
+    struct Source {
+        const char* name;
+        int type;
+        const char* field;
+        const char* filters[2];
+        QStringList before[2], after[2];
+    };
+    const Source sources[] = {
+        {"stock", dbOpenDynaset, "name", {"[qty] >= 10", "[price] < 10"},
+         {{"Brake pad", "Oil filter", "Spark plug"}, {"Oil filter", "Spark plug"}},
+         {{"Brake pad", "Oil filter", "Spark plug", "Hub"}, {"Oil filter", "Spark plug", "Hub"}}},
+        {"by_qty", dbOpenSnapshot, "parts", {"[qty] = 10", "[qty] = 7"}, {{"1"}, {"1"}}, {{"2"}, {"1"}}},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        auto base = db->OpenRecordset(QString::fromLatin1(source.name), source.type);
+        std::shared_ptr<Recordset> picked[2];
+        for (int i = 0; i < 2; ++i) {
+            base->SetFilter(QString::fromLatin1(source.filters[i]));
+            picked[i] = base->OpenRecordset();
+        }
+        const auto column = [&](Recordset& rs) {
+            QStringList values;
+            for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+                values << Get(rs, source.field).AsString();
+            return values;
+        };
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 2; ++i) {
+                picked[i]->Requery();
+                EXPECT_EQ(column(*picked[i]), source.before[i]) << i;
+            }
+        db->Execute(QStringLiteral("INSERT INTO parts (name, price, qty) VALUES ('Hub', 3, 10)"));
+        for (int i = 1; i >= 0; --i) {
+            picked[i]->Requery();
+            EXPECT_EQ(column(*picked[i]), source.after[i]) << i;
+        }
+        db->Execute(QStringLiteral("DELETE FROM parts WHERE name = 'Hub'"));
+    }
+}
+
 TEST_F(DaoRecordsetTest, EveryFieldTypeStoresAndReadsBack)
 {
     struct TypeCase {

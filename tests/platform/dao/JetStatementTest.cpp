@@ -43,6 +43,15 @@ TEST(JetStatementTest, SaleLinesWriteThroughToTheirTable)
     const auto keyed = db.Rows(st.keyedSql);
     ASSERT_EQ(keyed.size(), 7u);
     EXPECT_EQ(keyed[0].size(), 20);
+    // The keys alone, over every line or some, come as the keyed rows do, in their order.
+    for (const QString where : {QString(), QStringLiteral(" WHERE q.sale_id = 1"), QStringLiteral(" WHERE q.TotalSaleSum <> '0.13'")}) {
+        const auto keys = db.Rows(QStringLiteral("SELECT q.rowid, %1 FROM (%2) AS q").arg(st.keysReadSql, st.keysSql) + where);
+        const auto rows = db.Rows(QStringLiteral("SELECT * FROM (%1) AS q").arg(st.keyedSql) + where);
+        ASSERT_EQ(keys.size(), rows.size()) << where.toStdString();
+        ASSERT_FALSE(keys.empty()) << where.toStdString();
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(keys[i][0], rows[i][0]) << where.toStdString();
+    }
 
     sqlite3_stmt* byKey = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db.Handle(), st.rowByKeySql.toUtf8().constData(), -1, &byKey, nullptr), SQLITE_OK)
