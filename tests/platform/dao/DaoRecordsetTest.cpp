@@ -691,8 +691,9 @@ TEST_F(DaoRecordsetTest, ADynasetOverAQueryKnowsItsRowsByTheTablesRowKeys)
     EXPECT_EQ(Names(*picked), (QStringList{"Spark plug", "Wiper blade", "Brake pad"}));
 }
 
-// Recordsets opened from one recordset with other filters share its rows' source and the
-// statements it keeps; re-queried in turn each reads its own rows, as they are then.
+// Recordsets opened with other filters from one recordset whose rows are not read yet share its
+// rows' source and the statements it keeps; re-queried in turn each reads its own rows, as they
+// are then.
 TEST_F(DaoRecordsetTest, RecordsetsFilteredFromOneSourceEachReadTheirOwnRowsAgain)
 {
     db->CreateQueryDef(QStringLiteral("stock"), QStringLiteral("SELECT name, qty, price FROM parts"));
@@ -712,7 +713,7 @@ TEST_F(DaoRecordsetTest, RecordsetsFilteredFromOneSourceEachReadTheirOwnRowsAgai
     };
     for (const Source& source : sources) {
         SCOPED_TRACE(source.name);
-        auto base = db->OpenRecordset(QString::fromLatin1(source.name), source.type);
+        auto base = db->OpenRecordset(QString::fromLatin1(source.name), source.type, dbDeferRows);
         std::shared_ptr<Recordset> picked[2];
         for (int i = 0; i < 2; ++i) {
             base->SetFilter(QString::fromLatin1(source.filters[i]));

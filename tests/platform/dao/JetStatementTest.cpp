@@ -44,7 +44,7 @@ TEST(JetStatementTest, SaleLinesWriteThroughToTheirTable)
     ASSERT_EQ(keyed.size(), 7u);
     EXPECT_EQ(keyed[0].size(), 20);
     // The keys alone, over every line or some, come as the keyed rows do, in their order.
-    for (const QString where : {QString(), QStringLiteral(" WHERE q.sale_id = 1"), QStringLiteral(" WHERE q.TotalSaleSum <> '0.13'")}) {
+    for (const QString& where : {QString(), QStringLiteral(" WHERE q.sale_id = 1"), QStringLiteral(" WHERE q.TotalSaleSum <> '0.13'")}) {
         const auto keys = db.Rows(QStringLiteral("SELECT q.rowid, %1 FROM (%2) AS q").arg(st.keysReadSql, st.keysSql) + where);
         const auto rows = db.Rows(QStringLiteral("SELECT * FROM (%1) AS q").arg(st.keyedSql) + where);
         ASSERT_EQ(keys.size(), rows.size()) << where.toStdString();
