@@ -3,6 +3,7 @@
 #include "platform/toolkit/DataSource.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -597,15 +598,9 @@ bool TDataSet::FetchForMove(bool forward, int after)
 {
     // A row fetched into a full window is pushed out by as many further fetches as the window
     // holds rows; the move makes them unless it reaches an end first.
-    fetchingPassedRow_ = recordCount_ == bufferCount_ && after >= bufferCount_;
-    try {
-        const bool fetched = forward ? GetNextRecord() : GetPriorRecord();
-        fetchingPassedRow_ = false;
-        return fetched;
-    } catch (...) {
-        fetchingPassedRow_ = false;
-        throw;
-    }
+    const bool passed = recordCount_ == bufferCount_ && after >= bufferCount_;
+    const QScopedValueRollback<bool> passing(fetchingPassedRow_, passed);
+    return forward ? GetNextRecord() : GetPriorRecord();
 }
 
 void TDataSet::RereadRowsLeftUnread()

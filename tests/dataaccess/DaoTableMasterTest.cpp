@@ -50,6 +50,17 @@ protected:
         master.reset();
     }
 
+    // A saved query opened as a detail of the orders.
+    std::unique_ptr<TDaoTable> LinkedQuery(const char* query)
+    {
+        auto t = Table(QString());
+        t->SetQueryDefName(QString::fromLatin1(query));
+        t->SetMasterSource(&source);
+        t->MasterFields().SetText(QStringLiteral("order_id -> id"));
+        t->Open();
+        return t;
+    }
+
     std::unique_ptr<TDaoTable> master;
     TDataSource source;
     std::unique_ptr<TDaoTable> detail;
@@ -177,16 +188,8 @@ TEST_F(DaoTableMasterTest, ChangingThePairsOfAnOpenDetailReopensIt)
 // connection posts a line, show it; moving the master shows the next order's.
 TEST_F(DaoTableMasterTest, LinkedSavedQueriesSeeALinePostedByAnotherConnection)
 {
-    auto linked = [&](const char* query) {
-        auto t = Table(QString());
-        t->SetQueryDefName(QString::fromLatin1(query));
-        t->SetMasterSource(&source);
-        t->MasterFields().SetText(QStringLiteral("order_id -> id"));
-        t->Open();
-        return t;
-    };
-    auto lines = linked("order_lines");
-    auto totals = linked("order_totals");
+    auto lines = LinkedQuery("order_lines");
+    auto totals = LinkedQuery("order_totals");
     EXPECT_EQ(Column(*lines, QStringLiteral("part")), QStringList({"pad", "disc"}));
     EXPECT_EQ(Column(*totals, QStringLiteral("line_count")), QStringList({"2"}));
     {
@@ -213,16 +216,8 @@ TEST_F(DaoTableMasterTest, LinkedSavedQueriesSeeALinePostedByAnotherConnection)
 // a master moved make it open afresh over what changed.
 TEST_F(DaoTableMasterTest, ARequeryOpensAfreshOnlyOverWhatChanged)
 {
-    auto linked = [&](const char* query) {
-        auto t = Table(QString());
-        t->SetQueryDefName(QString::fromLatin1(query));
-        t->SetMasterSource(&source);
-        t->MasterFields().SetText(QStringLiteral("order_id -> id"));
-        t->Open();
-        return t;
-    };
-    auto lines = linked("order_lines");
-    auto totals = linked("order_totals");
+    auto lines = LinkedQuery("order_lines");
+    auto totals = LinkedQuery("order_totals");
     const auto other = [&](const std::function<void(dao::Database&)>& change) {
         dao::DBEngine engine(QStringLiteral("3.6"));
         auto db = engine.OpenDatabase(path);
