@@ -86,4 +86,11 @@ double Ratio(Clock::duration measured, Clock::duration baseline)
     return double(measured.count()) / double(std::max<Clock::rep>(1, baseline.count()));
 }
 
+Clock::duration Median(std::vector<Clock::duration> times)
+{
+    const auto middle = times.begin() + std::ptrdiff_t(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
+
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace benchmark {
@@ -47,5 +48,36 @@ void ReportFigure(benchmark::State& state, const std::string& what, double value
 
 // Measured time over the baseline's, the baseline counted as at least one tick.
 double Ratio(Clock::duration measured, Clock::duration baseline);
+
+// The middle one of `times` (not empty).
+Clock::duration Median(std::vector<Clock::duration> times);
+
+// The processor times of one run of the measured work and of its baseline.
+struct PairedTimes {
+    Clock::duration measured{};
+    Clock::duration baseline{};
+};
+
+// Runs `measured`, then `baseline`, `runs` times over (each is given the run's number when it
+// takes one); the median processor time of each, so that a run slowed by other work on the
+// machine does not decide the figure.
+template <class Measured, class Baseline>
+PairedTimes MedianTimes(int runs, Measured&& measured, Baseline&& baseline)
+{
+    const auto timed = [](auto& work, int run) {
+        const auto start = CpuClock::now();
+        if constexpr (std::is_invocable_v<decltype(work), int>)
+            work(run);
+        else
+            work();
+        return CpuClock::now() - start;
+    };
+    std::vector<Clock::duration> measuredTimes, baselineTimes;
+    for (int run = 0; run < runs; ++run) {
+        measuredTimes.push_back(timed(measured, run));
+        baselineTimes.push_back(timed(baseline, run));
+    }
+    return {Median(std::move(measuredTimes)), Median(std::move(baselineTimes))};
+}
 
 }  // namespace bench

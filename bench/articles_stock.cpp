@@ -34,7 +34,6 @@ constexpr int kLinesPerOrder = 4;
 constexpr int kScreenRows = 30;
 constexpr int kRuns = 5;
 constexpr unsigned kSeed = 20261210;
-using bench::CpuClock;
 using bench::Sqlite;
 using bench::Step;
 
@@ -158,24 +157,11 @@ void ReadFirstScreen(TDataSet* d)
 template <class Program, class Hand>
 void Compare(benchmark::State& state, const char* what, Program&& program, Hand&& hand)
 {
-    std::vector<CpuClock::duration> programTimes, handTimes;
-    for (auto _ : state) {
-        for (int i = 0; i < kRuns; ++i) {
-            const auto t0 = CpuClock::now();
-            program();
-            const auto t1 = CpuClock::now();
-            hand();
-            const auto t2 = CpuClock::now();
-            programTimes.push_back(t1 - t0);
-            handTimes.push_back(t2 - t1);
-        }
-    }
-    auto median = [](std::vector<CpuClock::duration>& times) {
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
-    };
-    const auto p = median(programTimes);
-    const auto h = median(handTimes);
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(kRuns, program, hand);
+    const auto p = t.measured;
+    const auto h = t.baseline;
     state.counters["program_ms"] = std::chrono::duration<double, std::milli>(p).count();
     state.counters["hand_ms"] = std::chrono::duration<double, std::milli>(h).count();
     bench::ReportFigure(state,

@@ -33,6 +33,9 @@
 namespace {
 
 int gChosenOrders = 0;
+// Runs of each side per figure; the median run counts.
+constexpr int kTotalsRuns = 101;
+constexpr int kPeriodRuns = 15;
 constexpr int kDays = 730;
 constexpr double kFirstDay = 45658;  // 01/01/2025
 constexpr double kDay = kFirstDay + 400;
@@ -217,28 +220,19 @@ void BM_SavedTotalsTranslatedVersusHandWritten(benchmark::State& state, bool mon
     const auto handAnew = [&] {
         return RunAnew(hand.Db(), kSaleTotalByHand, from, to) + RunAnew(hand.Db(), kDeliveryTotalByHand, from, to);
     };
-    using Clock = bench::CpuClock;
-    Clock::duration translatedTime{}, handTime{}, translatedAnewTime{}, handAnewTime{};
+    double translatedTotal = 0, handTotal = 0;
+    bench::PairedTimes kept, anew;
     for (auto _ : state) {
-        for (int i = 0; i < 20; ++i) {
-            const auto t0 = Clock::now();
-            const double a = translatedTotals();
-            const auto t1 = Clock::now();
-            const double b = handTotals();
-            const auto t2 = Clock::now();
-            benchmark::DoNotOptimize(translatedAnew());
-            const auto t3 = Clock::now();
-            benchmark::DoNotOptimize(handAnew());
-            const auto t4 = Clock::now();
-            if (std::abs(a - b) > 0.01) state.SkipWithError("the translated totals differ from the hand-written ones");
-            translatedTime += t1 - t0;
-            handTime += t2 - t1;
-            translatedAnewTime += t3 - t2;
-            handAnewTime += t4 - t3;
-        }
+        kept = bench::MedianTimes(
+            kTotalsRuns, [&] { translatedTotal = translatedTotals(); }, [&] { handTotal = handTotals(); });
+        anew = bench::MedianTimes(
+            kTotalsRuns, [&] { benchmark::DoNotOptimize(translatedAnew()); },
+            [&] { benchmark::DoNotOptimize(handAnew()); });
     }
-    bench::ReportFigure(state, Label("saved totals", month, orders), bench::Ratio(translatedTime, handTime), 1.2);
-    state.counters["ratio_prepared_anew"] = bench::Ratio(translatedAnewTime, handAnewTime);
+    if (std::abs(translatedTotal - handTotal) > 0.01)
+        state.SkipWithError("the translated totals differ from the hand-written ones");
+    bench::ReportFigure(state, Label("saved totals", month, orders), bench::Ratio(kept.measured, kept.baseline), 1.2);
+    state.counters["ratio_prepared_anew"] = bench::Ratio(anew.measured, anew.baseline);
     state.counters["orders"] = orders;
 }
 
@@ -297,20 +291,12 @@ void BM_PeriodOpeningVersusHandWritten(benchmark::State& state, bool month, int 
     // Once untimed: the first reader of a freshly opened file pays for mapping its pages.
     OpenPeriod(dm, from, to);
     handRows();
-    using Clock = bench::CpuClock;
-    Clock::duration opening{}, handTime{};
-    for (auto _ : state) {
-        for (int i = 0; i < 5; ++i) {
-            const auto t0 = Clock::now();
-            benchmark::DoNotOptimize(OpenPeriod(dm, from, to));
-            const auto t1 = Clock::now();
-            benchmark::DoNotOptimize(handRows());
-            const auto t2 = Clock::now();
-            opening += t1 - t0;
-            handTime += t2 - t1;
-        }
-    }
-    bench::ReportFigure(state, Label("period opening", month, orders), bench::Ratio(opening, handTime), 1.5);
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(
+            kPeriodRuns, [&] { benchmark::DoNotOptimize(OpenPeriod(dm, from, to)); },
+            [&] { benchmark::DoNotOptimize(handRows()); });
+    bench::ReportFigure(state, Label("period opening", month, orders), bench::Ratio(t.measured, t.baseline), 1.5);
     state.counters["orders"] = orders;
 }
 
@@ -322,11 +308,11 @@ void RegisterBenchmarks()
             benchmark::RegisterBenchmark(("BM_SavedTotalsTranslatedVersusHandWritten/" + size).c_str(),
                                          BM_SavedTotalsTranslatedVersusHandWritten, month, orders)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(1);
             benchmark::RegisterBenchmark(("BM_PeriodOpeningVersusHandWritten/" + size).c_str(),
                                          BM_PeriodOpeningVersusHandWritten, month, orders)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
+                ->Iterations(1);
         }
 }
 

@@ -49,25 +49,18 @@ void BM_DynasetWalkVersusRawStep(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     bench::BuildPartsDatabase(path, gRows);
     dao::DBEngine engine;
-    using bench::Clock;
-    Clock::duration dynaset{}, raw{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double a = bench::RawPartsWalk(path);
-        const auto t1 = Clock::now();
-        const double b = DynasetWalk(engine, path);
-        const auto t2 = Clock::now();
-        if (a != b)
-            state.SkipWithError("the dynaset read other values than the raw walk");
-        raw += t1 - t0;
-        dynaset += t2 - t1;
-    }
+    double a = 0, b = 0;
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(3, [&] { b = DynasetWalk(engine, path); }, [&] { a = bench::RawPartsWalk(path); });
+    if (a != b)
+        state.SkipWithError("the dynaset read other values than the raw walk");
     bench::ReportFigure(state, "dynaset walk against raw stepping, " + std::to_string(gRows) + " rows",
-                        bench::Ratio(dynaset, raw), 2.0);
+                        bench::Ratio(t.measured, t.baseline), 2.0);
     state.counters["rows"] = gRows;
 }
 
-BENCHMARK(BM_DynasetWalkVersusRawStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DynasetWalkVersusRawStep)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

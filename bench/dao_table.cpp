@@ -29,8 +29,6 @@ namespace {
 int gChosenRows = 0;
 constexpr int kMoves = 1000;
 constexpr int kStep = 20;
-// This thread's processor time, so that other work on the machine does not count.
-using Clock = bench::CpuClock;
 
 // The data file of that many rows, built on first use and shared by every benchmark of the run.
 const QString& DataFile(int rows)
@@ -89,22 +87,16 @@ double RecordsetMoves(int rows)
 void BM_MoveByAfterLastVersusTheRecordset(benchmark::State& state, int rows)
 {
     auto database = ConnectedDatabase(rows);
-    Clock::duration table{}, engine{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double a = TableMoves(*database);
-        const auto t1 = Clock::now();
-        const double b = RecordsetMoves(rows);
-        const auto t2 = Clock::now();
-        if (a != b)
-            state.SkipWithError("the table stands on another row than the recordset");
-        table += t1 - t0;
-        engine += t2 - t1;
-    }
-    state.counters["table_ms"] = std::chrono::duration<double, std::milli>(table).count() / double(state.iterations());
-    state.counters["dao_ms"] = std::chrono::duration<double, std::milli>(engine).count() / double(state.iterations());
+    double a = 0, b = 0;
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(5, [&] { a = TableMoves(*database); }, [&] { b = RecordsetMoves(rows); });
+    if (a != b)
+        state.SkipWithError("the table stands on another row than the recordset");
+    state.counters["table_ms"] = std::chrono::duration<double, std::milli>(t.measured).count();
+    state.counters["dao_ms"] = std::chrono::duration<double, std::milli>(t.baseline).count();
     bench::ReportFigure(state, "MoveBy after Last, against the recordset, " + std::to_string(rows) + " rows",
-                        bench::Ratio(table, engine), 1.5);
+                        bench::Ratio(t.measured, t.baseline), 1.5);
     state.counters["rows"] = rows;
 }
 
@@ -131,22 +123,16 @@ double TableWalk(TDaoDatabase& database)
 void BM_FullWalkVersusRawStep(benchmark::State& state, int rows)
 {
     auto database = ConnectedDatabase(rows);
-    Clock::duration table{}, raw{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double a = bench::RawPartsWalk(DataFile(rows));
-        const auto t1 = Clock::now();
-        const double b = TableWalk(*database);
-        const auto t2 = Clock::now();
-        if (a != b)
-            state.SkipWithError("the table read other values than the raw walk");
-        raw += t1 - t0;
-        table += t2 - t1;
-    }
-    state.counters["table_ms"] = std::chrono::duration<double, std::milli>(table).count() / double(state.iterations());
-    state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(raw).count() / double(state.iterations());
+    double a = 0, b = 0;
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(3, [&] { b = TableWalk(*database); }, [&] { a = bench::RawPartsWalk(DataFile(rows)); });
+    if (a != b)
+        state.SkipWithError("the table read other values than the raw walk");
+    state.counters["table_ms"] = std::chrono::duration<double, std::milli>(t.measured).count();
+    state.counters["raw_ms"] = std::chrono::duration<double, std::milli>(t.baseline).count();
     bench::ReportFigure(state, "full walk, against raw stepping, " + std::to_string(rows) + " rows",
-                        bench::Ratio(table, raw), 2.0);
+                        bench::Ratio(t.measured, t.baseline), 2.0);
     state.counters["rows"] = rows;
 }
 
@@ -158,10 +144,10 @@ void RegisterBenchmarks()
         benchmark::RegisterBenchmark(("BM_MoveByAfterLastVersusTheRecordset" + size).c_str(),
                                      BM_MoveByAfterLastVersusTheRecordset, rows)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(1);
         benchmark::RegisterBenchmark(("BM_FullWalkVersusRawStep" + size).c_str(), BM_FullWalkVersusRawStep, rows)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
+            ->Iterations(1);
     }
 }
 

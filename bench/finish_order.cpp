@@ -53,18 +53,7 @@ int gRuns = 9;
 using Duration = bench::Clock::duration;
 
 // The time this thread ran, so that other work on a shared machine does not count.
-Duration CpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::duration_cast<Duration>(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
-}
-
-Duration Median(std::vector<Duration> times)
-{
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
-}
+Duration CpuNow() { return bench::CpuClock::now().time_since_epoch(); }
 
 using bench::Exec;
 
@@ -318,7 +307,7 @@ Duration MedianOf(F&& step)
 {
     std::vector<Duration> times;
     for (int i = 0; i < gRuns; ++i) times.push_back(step());
-    return Median(std::move(times));
+    return bench::Median(std::move(times));
 }
 
 Figures Measure(int orders)

@@ -189,27 +189,22 @@ void BM_QATQAllTranslatedVersusHandWritten(benchmark::State& state)
 {
     sqlite3* db = BuildDatabase();
     const StockCatalog catalog;
-    using bench::Clock;
-    Clock::duration translated{}, hand{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const double a = RunSql(db, jet::Translate(QString::fromLatin1(kQATQAll), catalog).sql);
-        const auto t1 = Clock::now();
-        const double b = RunSql(db, QString::fromLatin1(kHandWritten));
-        const auto t2 = Clock::now();
-        if (a != b)
-            state.SkipWithError("the translated query gives other stock than the hand-written one");
-        translated += t1 - t0;
-        hand += t2 - t1;
-    }
+    double a = 0, b = 0;
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(
+            3, [&] { a = RunSql(db, jet::Translate(QString::fromLatin1(kQATQAll), catalog).sql); },
+            [&] { b = RunSql(db, QString::fromLatin1(kHandWritten)); });
+    if (a != b)
+        state.SkipWithError("the translated query gives other stock than the hand-written one");
     bench::ReportFigure(state, "QATQAll translated, " + std::to_string(gLots) + " lots, " + std::to_string(gLines) + " lines",
-                        bench::Ratio(translated, hand), 1.2);
+                        bench::Ratio(t.measured, t.baseline), 1.2);
     state.counters["lots"] = gLots;
     state.counters["lines"] = gLines;
     sqlite3_close(db);
 }
 
-BENCHMARK(BM_QATQAllTranslatedVersusHandWritten)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_QATQAllTranslatedVersusHandWritten)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -156,19 +156,9 @@ void BM_ProfitMonthVersusHandWritten(benchmark::State& state, int orders)
     runByHand();
     for (const char* sql : {kLinesByHand, kTotalByHand})
         bench::PrintPlan(store->Db(), QStringLiteral("by hand"), QString::fromLatin1(sql));
-    using Clock = bench::CpuClock;
-    Clock::duration windowTime{}, handTime{};
-    for (auto _ : state) {
-        for (int i = 0; i < 5; ++i) {
-            const auto t0 = Clock::now();
-            runWindow();
-            const auto t1 = Clock::now();
-            runByHand();
-            const auto t2 = Clock::now();
-            windowTime += t1 - t0;
-            handTime += t2 - t1;
-        }
-    }
+    bench::PairedTimes t;
+    for (auto _ : state)
+        t = bench::MedianTimes(15, runWindow, runByHand);
     // The window's whole list and total are the hand-written ones.
     int rows = 0;
     TDaoTable* lines = dm.tblDebitQuery;
@@ -181,7 +171,7 @@ void BM_ProfitMonthVersusHandWritten(benchmark::State& state, int orders)
     state.counters["lines"] = rows;
     DM = nullptr;
     bench::ReportFigure(state, "profit of a month, " + std::to_string(orders) + " orders",
-                        bench::Ratio(windowTime, handTime), 1.5);
+                        bench::Ratio(t.measured, t.baseline), 1.5);
     state.counters["orders"] = orders;
 }
 
@@ -191,7 +181,7 @@ void RegisterBenchmarks()
         benchmark::RegisterBenchmark(("BM_ProfitMonthVersusHandWritten/orders:" + std::to_string(orders)).c_str(),
                                      BM_ProfitMonthVersusHandWritten, orders)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(3);
+            ->Iterations(1);
 }
 
 }  // namespace

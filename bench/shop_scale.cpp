@@ -297,27 +297,12 @@ struct Figures {
     Clock::duration hand{};
 };
 
-// Runs `program` and `hand` alternately on one size; the median processor time of each, so that
-// the machine being busy elsewhere does not count.
+// Runs `program` and `hand` alternately on one size; the median processor time of each.
 template <class Program, class Hand>
 Figures Measure(int runs, Program&& program, Hand&& hand)
 {
-    runs *= gRepeat;
-    std::vector<Clock::duration> programTimes, handTimes;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = CpuClock::now();
-        program(i);
-        const auto t1 = CpuClock::now();
-        hand(i);
-        const auto t2 = CpuClock::now();
-        programTimes.push_back(t1 - t0);
-        handTimes.push_back(t2 - t1);
-    }
-    auto median = [](std::vector<Clock::duration>& times) {
-        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-        return times[times.size() / 2];
-    };
-    return Figures{median(programTimes), median(handTimes)};
+    const bench::PairedTimes t = bench::MedianTimes(runs * gRepeat, program, hand);
+    return Figures{t.measured, t.baseline};
 }
 
 void Report(benchmark::State& state, const std::string& what, const Figures& large, const Figures& small, double goal,
