@@ -9,7 +9,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -156,8 +158,20 @@ void TControl::DoEnter()
 
 bool TControl::DoExit()
 {
-    if (OnExit) OnExit(self_);
-    return true;
+    if (!OnExit) return true;
+    // The handler may take its control away with it (a grid's cell editor).
+    const QPointer<QWidget> alive(self_);
+    focusKept_ = false;
+    exiting_ = true;
+    try {
+        OnExit(self_);
+    } catch (...) {
+        if (alive) exiting_ = false;
+        throw;
+    }
+    if (!alive) return true;
+    exiting_ = false;
+    return !std::exchange(focusKept_, false);
 }
 
 void TControl::SetHint(const QString& hint)
@@ -197,6 +211,7 @@ bool TControl::CanFocus() const { return CanFocusWidget(self_); }
 void TControl::SetFocus()
 {
     // A control that cannot take the focus now stays as it is; the window goes on.
+    if (exiting_) focusKept_ = true;
     if (CanFocus()) self_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -137,7 +137,8 @@ public:
     virtual void DoEnter();
     // The focus leaves this control for another control of its window; raises OnExit. A
     // control that holds a value not yet in its record hands it over first and, when the
-    // value is refused, keeps the focus and answers false: the focus then has not left.
+    // value is refused, keeps the focus and answers false: the focus then has not left. An
+    // OnExit that gives the focus back to its own control refuses the value the same way.
     virtual bool DoExit();
 
     // The action whose caption, enabled state, hint and help context the control shows and
@@ -165,6 +166,8 @@ private:
     bool popupConnected_ = false;
     QString hint_;
     bool showHint_ = true;
+    bool exiting_ = false;
+    bool focusKept_ = false;
     int tag_ = 0;
     int helpContext_ = 0;
     TColor color_ = clDefault;

@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -90,10 +91,17 @@ public:
             if (auto* window = qobject_cast<QWidget*>(watched); window && window->isWindow() && !event->spontaneous())
                 SetEntered(window, nullptr);
             return false;
+        case QEvent::MouseButtonPress:
+            // A press whose focus the control being left refused does nothing more: the
+            // person is on the refusal, as a button whose press was taken away.
+            if (QPointer<QWidget> refused = std::exchange(refusedPress_, nullptr)) {
+                auto* pressed = qobject_cast<QWidget*>(watched);
+                if (pressed && (pressed == refused || refused->isAncestorOf(pressed))) return true;
+            }
+            break;
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
@@ -318,7 +326,14 @@ private:
         }
         if (from) {
             // A refused value keeps the focus, and the control stays entered.
-            if (!LeaveControl(window) || Entered(window)) return;
+            // What the refusal shows may move the focus about: the press is known from before.
+            const bool byPress = reason_ == Qt::MouseFocusReason;
+            const QPointer<QWidget> pressed(now);
+            if (!LeaveControl(window)) {
+                if (byPress) refusedPress_ = pressed;
+                return;
+            }
+            if (Entered(window)) return;
             if (QWidget* focus = QApplication::focusWidget(); focus != now) {
                 // The exit sent the focus back.
                 TControl* holder = focus ? TControl::FocusOwnerOf(focus) : nullptr;
@@ -352,6 +367,7 @@ private:
 
     std::vector<QEvent*> inFlight_;
     QPointer<QWidget> pressed_;
+    QPointer<QWidget> refusedPress_;
     std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> entered_;
     QPointer<QWidget> exiting_;
     QPointer<QWidget> lastFocus_;

@@ -505,6 +505,72 @@ TEST_F(FormTest, EnterAndExitFollowTheFocus)
     EXPECT_EQ(events, (std::vector<std::string>{"enter edit", "exit edit", "enter check"}));
 }
 
+// --- a value its control refuses on the way out ----------------------------------------------
+
+struct TRefusedLeave {
+    const char* Name;
+    bool Closes;  // after the step the dialog is asked to close
+    int Clicks;   // buttons the step clicks without leaving the edit
+    std::function<void(DialogForm&)> Step;
+};
+
+class RefusedValueTest : public FormTest, public ::testing::WithParamInterface<TRefusedLeave> {};
+
+// An exit handler that gives the focus back to its edit refuses the text typed there: the step
+// the person takes next is refused once, no button under the mouse is clicked, and the dialog
+// stays open with the text to put right.
+TEST_P(RefusedValueTest, IsSaidOnceAndTheDialogStaysOpenWithIt)
+{
+    const TRefusedLeave& c = GetParam();
+    DialogForm form;
+    int refusals = 0;
+    form.edit->OnExit = [&form, &refusals](QObject*) {
+        if (form.edit->Text() != QStringLiteral("лошо")) return;
+        ++refusals;
+        form.edit->SetFocus();
+    };
+    const auto expectRefusedOnce = [&] {
+        EXPECT_EQ(refusals, 1);
+        EXPECT_TRUE(form.edit->hasFocus());
+        EXPECT_EQ(form.edit->Text(), QStringLiteral("лошо"));
+        EXPECT_EQ(form.okClicks + form.cancelClicks + form.otherClicks, c.Clicks);
+        form.edit->SetText(QStringLiteral("добро"));
+    };
+    bool seenAfter = false;
+    host.OnForm(QStringLiteral("fDialog"), [&](TForm&) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(form.edit, Qt::LeftButton);
+        for (QChar ch : QStringLiteral("лошо")) TypeChar(form.edit, ch);
+        c.Step(form);
+        if (c.Closes) return mrNone;
+        seenAfter = true;
+        expectRefusedOnce();
+        return mrCancel;
+    });
+    if (c.Closes)
+        host.OnForm(QStringLiteral("fDialog"), [&](TForm&) {
+            seenAfter = true;
+            expectRefusedOnce();
+            return mrCancel;
+        });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_TRUE(seenAfter) << "the dialog closed with the refused text";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RefusedValueTest,
+    ::testing::Values(TRefusedLeave{"Enter", true, 1, [](DialogForm& f) { QTest::keyClick(f.edit, Qt::Key_Return); }},
+                      TRefusedLeave{"Escape", true, 1, [](DialogForm& f) { QTest::keyClick(f.edit, Qt::Key_Escape); }},
+                      TRefusedLeave{"AltOfAButton", true, 1,
+                                    [](DialogForm& f) { TypeChar(f.edit, QChar(u'п'), Qt::AltModifier); }},
+                      TRefusedLeave{"CloseBox", true, 0, [](DialogForm& f) { f.close(); }},
+                      TRefusedLeave{"ClickOnTheDefaultButton", false, 0,
+                                    [](DialogForm& f) { QTest::mouseClick(f.ok, Qt::LeftButton); }},
+                      TRefusedLeave{"ClickOnAnotherButton", false, 0,
+                                    [](DialogForm& f) { QTest::mouseClick(f.other, Qt::LeftButton); }},
+                      TRefusedLeave{"Tab", false, 0, [](DialogForm& f) { QTest::keyClick(f.edit, Qt::Key_Tab); }}),
+    [](const ::testing::TestParamInfo<TRefusedLeave>& info) { return std::string(info.param.Name); });
+
 TEST_F(FormTest, CheckBoxRaisesOnClickWhenTheProgramChangesIt)
 {
     DialogForm form;
