@@ -514,6 +514,8 @@ struct TRefusedLeave {
     std::function<void(DialogForm&)> Step;
 };
 
+void PrintTo(const TRefusedLeave& c, std::ostream* out) { *out << c.Name; }
+
 class RefusedValueTest : public FormTest, public ::testing::WithParamInterface<TRefusedLeave> {};
 
 // An exit handler that gives the focus back to its edit refuses the text typed there: the step
