@@ -166,6 +166,8 @@ TEST_F(DebitTest, TheSetUpRunsOncePerOpening)
         EXPECT_EQ(d.CasheBoxNum->Text(), QStringLiteral("2"));
         EXPECT_EQ(d.meEndDate->Text(), QStringLiteral("05/03/2026"));
         EXPECT_EQ(d.meStartDate->Text(), QStringLiteral("31/02/2026"));
+        // A refused date keeps the window open: it is put right first.
+        d.meStartDate->SetText(QStringLiteral("01/02/2026"));
         return mrCancel;
     });
     OpenWindow("fDebit", [](TForm&) {

@@ -333,6 +333,8 @@ TEST_F(SearchFormTest, ADateThatSlipsThroughIsRefusedOnSearching)
         TfSearchForm& f = *fSearchForm;
         EXPECT_FALSE(f.lblCannotFind->isVisibleTo(&f));
         EXPECT_EQ(f.ActiveControl(), f.meEndDate);
+        // A refused date keeps the dialog open: it is put right first.
+        f.meEndDate->SetText(QString());
         return mrCancel;
     });
     EXPECT_EQ(fSearchForm->ShowModal(), mrCancel);
