@@ -207,6 +207,9 @@ void TfDebit::FormActivate(QObject*)
 
 void TfDebit::FlatButton1Click(QObject*)
 {
+    // Its Alt key leaves no box: a date typed that is none is said as leaving its box says it.
+    for (TMaskEdit* edit : {meStartDate, meEndDate})
+        if (!CheckDateEdit(edit)) return;
     Calculate();
 }
 

@@ -15,6 +15,8 @@
 #include "platform/toolkit/gui/MaskEdit.h"
 #include "support/RunTool.h"
 
+#include <QTest>
+
 
 namespace {
 
@@ -239,6 +241,39 @@ TEST_F(DebitTest, TheMonthOverTheShop)
         return mrCancel;
     });
 }
+
+// A date typed into the period that is none, its box not left, and "Пресметни" pressed by its
+// Alt key or clicked: the date is refused once in the window's own words, the box keeps the
+// focus, and nothing is worked out from it.
+class DebitBadDateTest : public DebitTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DebitBadDateTest, IsRefusedOnceAndNothingIsWorkedOut)
+{
+    const bool byAlt = GetParam();
+    OpenWindow("fDebit", [this, byAlt](TForm& form) {
+        TfDebit& d = *fDebit;
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(d.meEndDate, Qt::LeftButton, {}, QPoint(3, d.meEndDate->height() / 2));
+        QTest::keyClick(d.meEndDate, Qt::Key_Home);
+        for (QChar ch : QStringLiteral("3102")) SendCharacter(d.meEndDate, ch);
+        const double before = Total();
+        host_.ClearShown();
+        if (byAlt) QTest::sendKeyEvent(QTest::Click, d.meEndDate, Qt::Key(u'Р'), QStringLiteral("р"), Qt::AltModifier);
+        else QTest::mouseClick(d.FlatButton1, Qt::LeftButton);
+        EXPECT_EQ(host_.Texts().join(QStringLiteral(" | ")).toStdString(), "Невалидна дата !");
+        EXPECT_EQ(d.ActiveControl(), d.meEndDate);
+        EXPECT_TRUE(d.meEndDate->Text().startsWith(QStringLiteral("31/02")));
+        EXPECT_EQ(Total(), before);
+        d.meEndDate->SetText(QStringLiteral("01/04/2026"));
+        return mrCancel;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, DebitBadDateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AltOfCalculate" : "ClickOnCalculate");
+                         });
 
 TEST_F(DebitTest, TheKeysOfTheList)
 {
