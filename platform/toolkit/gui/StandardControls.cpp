@@ -5,7 +5,9 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -297,7 +299,24 @@ void TButton::Click()
 
 TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
 {
-    connect(this, &QCheckBox::stateChanged, this, RaiseGuarded(OnClick, this));
+    connect(this, &QCheckBox::stateChanged, this, [this] {
+        const QPointer<TCheckBox> self(this);
+        Guarded([this] {
+            if (OnClick) OnClick(this);
+        });
+        if (self) Republish();
+    });
+}
+
+void TCheckBox::Republish()
+{
+    // Qt tells a change only when the box differs from what it told last, and while a click is
+    // being handled it does not note a change that the click's own handler makes (a tick
+    // refused and put back): the next click would then go back to the refused state unheard,
+    // and nothing would ask. The state the handler left is noted here, quietly.
+    if (checkState() == Qt::PartiallyChecked) return;
+    const QSignalBlocker quiet(this);
+    checkStateSet();
 }
 
 void TCheckBox::SetCaption(const QString& caption)

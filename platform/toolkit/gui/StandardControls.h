@@ -209,6 +209,8 @@ public:
     bool DialogChar(QChar ch, TShiftState shift) override;
 
 private:
+    void Republish();
+
     QString caption_;
     TAlignment alignment_ = taRightJustify;
 };

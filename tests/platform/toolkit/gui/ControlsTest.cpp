@@ -8,6 +8,7 @@
 #include "platform/toolkit/gui/TreeView.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,40 @@ TEST(ControlsTest, ComboItemsAndItsChangeEvent)
     EXPECT_EQ(combo.ItemIndex(), 1);
     combo.SetText("няма такъв");
     EXPECT_EQ(combo.ItemIndex(), -1);
+}
+
+// A tick the box's own OnClick puts back (a question answered "no") leaves the box as it was:
+// every later click is a change again and asks again, by the mouse or by the space bar, however
+// the handler put the tick back.
+TEST(ControlsTest, ATickRefusedByItsOwnClickHandlerIsAskedForAgainOnEveryClick)
+{
+    enum class TPutBack { QuietSetChecked, SetChecked };
+    for (const TPutBack putBack : {TPutBack::QuietSetChecked, TPutBack::SetChecked}) {
+        SCOPED_TRACE(putBack == TPutBack::QuietSetChecked ? "put back quietly" : "put back by SetChecked");
+        TCheckBox box;
+        box.SetCaption("Разреши промяна на данните");
+        box.resize(300, 20);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        int asked = 0;
+        box.OnClick = [&](QObject*) {
+            if (!box.Checked()) return;
+            ++asked;
+            if (putBack == TPutBack::SetChecked) return box.SetChecked(false);
+            const QSignalBlocker quiet(&box);
+            box.setChecked(false);
+        };
+        const QPoint onTheBox(6, box.height() / 2);
+        for (int click = 1; click <= 3; ++click) {
+            QTest::mouseClick(&box, Qt::LeftButton, {}, onTheBox);
+            EXPECT_EQ(asked, click) << "click " << click;
+            EXPECT_FALSE(box.Checked()) << "click " << click;
+        }
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_Space);
+        EXPECT_EQ(asked, 4);
+        EXPECT_FALSE(box.Checked());
+    }
 }
 
 TEST(ControlsTest, TabControlAsksBeforeChangingAndTheProgramChangesQuietly)
