@@ -446,6 +446,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this), items
     setInsertPolicy(QComboBox::NoInsert);
     SetStyle(csDropDown);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (finishingEdit_) return;
         Guarded([this] {
             if (OnSelect) OnSelect(this);
             if (OnClick) OnClick(this);
@@ -463,6 +464,16 @@ void TComboBox::SetStyle(TComboBoxStyle style)
 {
     style_ = style;
     const QString text0 = currentText();
+    if (style != csDropDownList && !lineEdit()) {
+        // Qt picks the item that the typed text names once the editing ends (the focus leaving
+        // the box, Enter) and tells it as a choice from the list. The text was told as it was
+        // typed, and a person who leaves the box chose nothing: that choice is not raised. Qt
+        // answers the end of editing between the two notes below.
+        auto* edit = new QLineEdit(this);
+        connect(edit, &QLineEdit::editingFinished, this, [this] { finishingEdit_ = true; });
+        setLineEdit(edit);
+        connect(edit, &QLineEdit::editingFinished, this, [this] { finishingEdit_ = false; });
+    }
     setEditable(style != csDropDownList);
     if (QLineEdit* edit = lineEdit()) {
         if (maxLength_ > 0) edit->setMaxLength(maxLength_);

@@ -275,6 +275,7 @@ protected:
 private:
     TWidgetStrings items_;
     QPointer<QLineEdit> connectedEdit_;
+    bool finishingEdit_ = false;
     TComboBoxStyle style_ = csDropDown;
     int maxLength_ = 0;
     bool sorted_ = false;
