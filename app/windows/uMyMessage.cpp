@@ -54,6 +54,7 @@ TfMyMessage::TfMyMessage(QWidget* parent) : TForm(parent)
     CancelBtn->OnClick = Bind(this, &TfMyMessage::CancelBtnClick);
 
     OnCloseQuery = Bind(this, &TfMyMessage::FormCloseQuery);
+    OnShow = Bind(this, &TfMyMessage::FormShow);
     if (!fMyMessage)
         fMyMessage = this;
     PlaceFlatLook(this, TFlatLookMenus::Plain);
@@ -102,6 +103,13 @@ void TfMyMessage::CancelBtnClick(QObject*)
     TApplication* app = Application();
     if (app && !app->HelpFile().isEmpty() && helpContext_ > 0 && CancelBtn->Caption() == kHelpCaption)
         app->HelpContext(helpContext_);
+}
+
+void TfMyMessage::FormShow(QObject*)
+{
+    // Each question starts on "Да", as the box was made: the one window asks every question,
+    // and the button that answered the last one must not be what Enter answers this one with.
+    SetActiveControl(OKBtn);
 }
 
 void TfMyMessage::FormCloseQuery(QObject*, bool&)

@@ -1,7 +1,8 @@
 #pragma once
 // The program's own question and warning box: a message, "&Да" (Yes) and a second button that
 // answers No. The second button can be relabelled for one question: "&Помощ" with a help
-// topic, or a caller's own label; closing the box puts both labels back.
+// topic, or a caller's own label; closing the box puts both labels back. Each question starts
+// with the focus on "Да".
 
 #include "platform/toolkit/gui/Form.h"
 
@@ -23,6 +24,7 @@ public:
     qint32 HelpContext() const { return helpContext_; }
 
     void CancelBtnClick(QObject* sender);
+    void FormShow(QObject* sender);
     void FormCloseQuery(QObject* sender, bool& canClose);
 
     TLabel* Label1 = nullptr;

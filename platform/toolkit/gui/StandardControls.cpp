@@ -5,7 +5,9 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -297,7 +299,24 @@ void TButton::Click()
 
 TCheckBox::TCheckBox(QWidget* parent) : QCheckBox(parent), TControl(this)
 {
-    connect(this, &QCheckBox::stateChanged, this, RaiseGuarded(OnClick, this));
+    connect(this, &QCheckBox::stateChanged, this, [this] {
+        const QPointer<TCheckBox> self(this);
+        Guarded([this] {
+            if (OnClick) OnClick(this);
+        });
+        if (self) Republish();
+    });
+}
+
+void TCheckBox::Republish()
+{
+    // Qt tells a change only when the box differs from what it told last, and while a click is
+    // being handled it does not note a change that the click's own handler makes (a tick
+    // refused and put back): the next click would then go back to the refused state unheard,
+    // and nothing would ask. The state the handler left is noted here, quietly.
+    if (checkState() == Qt::PartiallyChecked) return;
+    const QSignalBlocker quiet(this);
+    checkStateSet();
 }
 
 void TCheckBox::SetCaption(const QString& caption)
@@ -427,6 +446,7 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent), TControl(this), items
     setInsertPolicy(QComboBox::NoInsert);
     SetStyle(csDropDown);
     connect(this, QOverload<int>::of(&QComboBox::activated), this, [this] {
+        if (finishingEdit_) return;
         Guarded([this] {
             if (OnSelect) OnSelect(this);
             if (OnClick) OnClick(this);
@@ -444,6 +464,16 @@ void TComboBox::SetStyle(TComboBoxStyle style)
 {
     style_ = style;
     const QString text0 = currentText();
+    if (style != csDropDownList && !lineEdit()) {
+        // Qt picks the item that the typed text names once the editing ends (the focus leaving
+        // the box, Enter) and tells it as a choice from the list. The text was told as it was
+        // typed, and a person who leaves the box chose nothing: that choice is not raised. Qt
+        // answers the end of editing between the two notes below.
+        auto* edit = new QLineEdit(this);
+        connect(edit, &QLineEdit::editingFinished, this, [this] { finishingEdit_ = true; });
+        setLineEdit(edit);
+        connect(edit, &QLineEdit::editingFinished, this, [this] { finishingEdit_ = false; });
+    }
     setEditable(style != csDropDownList);
     if (QLineEdit* edit = lineEdit()) {
         if (maxLength_ > 0) edit->setMaxLength(maxLength_);

@@ -209,6 +209,8 @@ public:
     bool DialogChar(QChar ch, TShiftState shift) override;
 
 private:
+    void Republish();
+
     QString caption_;
     TAlignment alignment_ = taRightJustify;
 };
@@ -273,6 +275,7 @@ protected:
 private:
     TWidgetStrings items_;
     QPointer<QLineEdit> connectedEdit_;
+    bool finishingEdit_ = false;
     TComboBoxStyle style_ = csDropDown;
     int maxLength_ = 0;
     bool sorted_ = false;

@@ -11,17 +11,21 @@
 #include "platform/toolkit/gui/ScriptedUiHost.h"
 #include "platform/toolkit/gui/StandardControls.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -103,6 +107,58 @@ TEST_F(MessageBoxTest, EachVariantAnswersAndPutsTheCaptionsBack)
         EXPECT_EQ(box.CancelBtn->Caption(), QStringLiteral("&Отказ"));
         EXPECT_EQ(box.OKBtn->Caption(), QStringLiteral("&Да"));
         EXPECT_EQ(box.HelpContext(), 0);
+    }
+}
+
+// Run on Qt's own host, as the program runs: the box answered as a person answers it, with real
+// key and mouse events once it is up and active.
+TModalResult AnswerOnScreen(TfMyMessage& box, const std::function<void()>& answer)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!box.isVisible()) return;
+        // Offscreen, a window shown again keeps the platform's focus but is not told it is
+        // active again: it is made so, as the window manager makes a shown window active.
+        if (QApplication::activeWindow() != &box) return QApplication::setActiveWindow(&box);
+        if (!QApplication::focusWidget()) return;
+        poll.stop();
+        answer();
+    });
+    poll.start(10);
+    // Never hang: a box nobody could answer closes as by its close box.
+    QTimer::singleShot(10000, &box, [&] { box.SetModalResult(mrAbort); });
+    return box.ShowModal();
+}
+
+void PressOnFocus(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+// Whatever the last question was answered with, Enter on the next one is its "Да": the box is
+// one window for every question, and a second button pressed once must not become the answer
+// to the questions after it.
+TEST(MessageBoxOnScreenTest, EnterAnswersYesWhateverTheQuestionBeforeWasAnsweredWith)
+{
+    TQtUiHost qt;
+    TScopedUiHost installed(qt);
+    TApplication app;
+    TfMyMessage box;
+    const struct {
+        const char* name;
+        int helpContext;  // 0: the second button is "Отказ"
+        std::function<void()> answer;
+    } before[] = {
+        {"a click on Отказ", 0, [&] { QTest::mouseClick(box.CancelBtn, Qt::LeftButton); }},
+        {"Tab and Enter", 0, [] { PressOnFocus(Qt::Key_Tab); PressOnFocus(Qt::Key_Return); }},
+        {"Tab and Enter on Помощ", 4, [] { PressOnFocus(Qt::Key_Tab); PressOnFocus(Qt::Key_Return); }},
+    };
+    for (const auto& b : before) {
+        SCOPED_TRACE(b.name);
+        box.Label1->SetCaption(QStringLiteral("Нова поръчка ?!\rНаистина ли искате това ?"));
+        box.CancelBtn->setVisible(true);
+        if (b.helpContext) box.SetHelpContext(b.helpContext);
+        EXPECT_EQ(AnswerOnScreen(box, b.answer), mrNo);
+
+        box.Label1->SetCaption(QStringLiteral("Наистина ли искате да затворите програмата ?"));
+        EXPECT_EQ(AnswerOnScreen(box, [] { PressOnFocus(Qt::Key_Return); }), mrYes);
     }
 }
 

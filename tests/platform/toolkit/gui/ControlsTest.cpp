@@ -8,6 +8,7 @@
 #include "platform/toolkit/gui/TreeView.h"
 
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,80 @@ TEST(ControlsTest, ComboItemsAndItsChangeEvent)
     EXPECT_EQ(combo.ItemIndex(), 1);
     combo.SetText("няма такъв");
     EXPECT_EQ(combo.ItemIndex(), -1);
+}
+
+// A tick the box's own OnClick puts back (a question answered "no") leaves the box as it was:
+// every later click is a change again and asks again, by the mouse or by the space bar, however
+// the handler put the tick back.
+TEST(ControlsTest, ATickRefusedByItsOwnClickHandlerIsAskedForAgainOnEveryClick)
+{
+    enum class TPutBack { QuietSetChecked, SetChecked };
+    for (const TPutBack putBack : {TPutBack::QuietSetChecked, TPutBack::SetChecked}) {
+        SCOPED_TRACE(putBack == TPutBack::QuietSetChecked ? "put back quietly" : "put back by SetChecked");
+        TCheckBox box;
+        box.SetCaption("Разреши промяна на данните");
+        box.resize(300, 20);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        int asked = 0;
+        box.OnClick = [&](QObject*) {
+            if (!box.Checked()) return;
+            ++asked;
+            if (putBack == TPutBack::SetChecked) return box.SetChecked(false);
+            const QSignalBlocker quiet(&box);
+            box.setChecked(false);
+        };
+        const QPoint onTheBox(6, box.height() / 2);
+        for (int click = 1; click <= 3; ++click) {
+            QTest::mouseClick(&box, Qt::LeftButton, {}, onTheBox);
+            EXPECT_EQ(asked, click) << "click " << click;
+            EXPECT_FALSE(box.Checked()) << "click " << click;
+        }
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_Space);
+        EXPECT_EQ(asked, 4);
+        EXPECT_FALSE(box.Checked());
+    }
+}
+
+// Text typed into a combo box is one change, told as it is typed: leaving the box (by Tab, or
+// by a window that takes the focus, such as the question the change asks) or Enter in it is
+// no choice from its list, even when the text is one of its items, and tells nothing again.
+// A choice by the arrow keys still is one.
+TEST(ControlsTest, TypedTextThatIsAnItemIsOneChangeAndLeavingTheBoxChoosesNothing)
+{
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "left by Tab" : "Enter in the box");
+        QWidget window;
+        auto* combo = new TComboBox(&window);
+        auto* next = new TEdit(&window);
+        combo->setGeometry(10, 10, 80, 22);
+        next->setGeometry(10, 40, 80, 22);
+        for (int number = 1; number <= 35; ++number) combo->Items().Add(QString::number(number));
+        combo->SetText("1");
+        int changes = 0, selects = 0;
+        combo->OnChange = [&](QObject*) { ++changes; };
+        combo->OnSelect = [&](QObject*) { ++selects; };
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        combo->lineEdit()->setFocus();
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), "7");
+        EXPECT_EQ(changes, 1);
+        QTest::keyClick(combo->lineEdit(), leave);
+        if (leave == Qt::Key_Return) next->setFocus();
+        EXPECT_FALSE(combo->lineEdit()->hasFocus());
+        EXPECT_EQ(combo->Text(), "7");
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(selects, 0);
+
+        combo->lineEdit()->setFocus();
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
+        EXPECT_EQ(combo->Text(), "8");
+        EXPECT_EQ(changes, 2);
+        EXPECT_EQ(selects, 1);
+    }
 }
 
 TEST(ControlsTest, TabControlAsksBeforeChangingAndTheProgramChangesQuietly)
