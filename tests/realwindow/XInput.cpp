@@ -298,6 +298,16 @@ void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
         problem_ = QStringLiteral("a click at %1,%2 never reached the program").arg(global.x()).arg(global.y());
 }
 
+void TXInput::ClickFrame(QPoint global)
+{
+    if (!display_) return;
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    Settle();
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    Flush();
+}
+
 void TXInput::KeepScreen(const QString& name)
 {
     const QString shots = qEnvironmentVariable("REALWINDOW_SHOTS");

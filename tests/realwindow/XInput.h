@@ -46,6 +46,9 @@ public:
     void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
     void DoubleClick(QWidget* widget, QPoint at = QPoint(-1, -1));
     void ClickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+    // A click on what the window manager draws (a frame's close box): the click is its, so
+    // nothing of it reaches the program and it is not given again.
+    void ClickFrame(QPoint global);
 
     // Waits (at most `timeoutMs`) until Qt has handled every event the input so far caused;
     // false when that did not happen in time (the program is stuck in something).
