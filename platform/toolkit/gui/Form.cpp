@@ -204,6 +204,11 @@ private:
             control->OnKeyDown(control->Widget(), k, shift);
             if (k == 0 || !guard) return Consumed(e);
         }
+        // F10 that no handler took opens the menu bar, as the windows' own system does: the
+        // menu is reachable from the keys even where a label's letter shadows a menu's.
+        if (k == Qt::Key_F10 && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) && form &&
+            form->Menu() && !Wants(control, target, k, shift) && form->Menu()->OpenFirst())
+            return Consumed(e);
 
         const QString text = e->text();
         if (text.size() == 1) {

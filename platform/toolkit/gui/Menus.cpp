@@ -391,17 +391,28 @@ bool TMainMenu::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool TMainMenu::OpenAccelerator(QChar ch)
+template <class Take>
+bool TMainMenu::OpenTopItem(Take&& take)
 {
     if (!bar_) return false;
     for (int i = 0; i < Items()->Count(); ++i) {
         TMenuItem* item = Items()->Items(i);
-        if (item->Visible() && item->Enabled() && IsAccel(ch, item->Caption())) {
+        if (item->Visible() && item->Enabled() && take(item)) {
             bar_->setActiveAction(item->Action());
             return true;
         }
     }
     return false;
+}
+
+bool TMainMenu::OpenAccelerator(QChar ch)
+{
+    return OpenTopItem([ch](TMenuItem* item) { return IsAccel(ch, item->Caption()); });
+}
+
+bool TMainMenu::OpenFirst()
+{
+    return OpenTopItem([](TMenuItem*) { return true; });
 }
 
 // -- TPopupMenu

@@ -150,11 +150,17 @@ public:
     QMenuBar* MenuBar(QWidget* parent);
     // Opens the top item whose caption has the accelerator `ch`; true when there is one.
     bool OpenAccelerator(QChar ch);
+    // Opens the first top item a person can open (F10); true when there is one.
+    bool OpenFirst();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens the first visible, enabled top item that `take` accepts.
+    template <class Take>
+    bool OpenTopItem(Take&& take);
+
     QMenuBar* bar_ = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/toolkit/gui/UiHost.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -451,6 +452,46 @@ TEST_F(FormTest, MenuShortCutsClickEnabledItemsOnly)
     QTest::keyClick(form.edit, Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(appends, 1);
     EXPECT_EQ(form.edit->Text(), "");  // no short-cut letter leaked into the edit
+}
+
+TEST_F(FormTest, F10OpensTheFirstMenuAPersonCanOpenUnlessAKeyHandlerTakesIt)
+{
+    DialogForm form;
+    TMainMenu menu(&form);
+    auto* hidden = new TMenuItem(&form);
+    hidden->SetCaption("&Файл");
+    hidden->SetVisible(false);
+    auto* top = new TMenuItem(&form);
+    top->SetCaption("&Операции");
+    auto* exit = new TMenuItem(&form);
+    exit->SetCaption("&Изход");
+    menu.Items()->Add(hidden);
+    menu.Items()->Add(top);
+    top->Add(exit);
+    form.SetMenu(&menu);
+    form.ShowActive();
+    form.edit->setFocus();
+    QTest::keyClicks(form.edit, "12");
+    auto* bar = form.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+
+    QTest::keyClick(form.edit, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), top->Action());
+    EXPECT_EQ(form.edit->Text(), "12");  // the value typed is still there for the menu's command
+    bar->setActiveAction(nullptr);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+
+    form.SetKeyPreview(true);
+    int previewed = 0;
+    form.OnKeyDown = [&](QObject*, int& key, TShiftState) {
+        if (key == Qt::Key_F10) {
+            ++previewed;
+            key = 0;
+        }
+    };
+    QTest::keyClick(form.edit, Qt::Key_F10);
+    EXPECT_EQ(previewed, 1);
+    EXPECT_EQ(bar->activeAction(), nullptr);
 }
 
 TEST_F(FormTest, PopupMenuShortCutWorksInItsControl)
