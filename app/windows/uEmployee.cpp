@@ -507,6 +507,10 @@ void TfEmployee::FormCloseQuery(QObject* sender, bool&)
             AttachPaymentGrids(true);
             SetReadOnly(true);
         }
+    } else if (Editing(DM->tblEmployeePayment) || Editing(DM->tblEmployeeWork)) {
+        // A pay row typed goes with the window however it is closed, as by "Изход"; left
+        // pending, the next move of the employees would store it unasked.
+        bSaveClick(sender);
     }
     adding_ = false;
     app::NewEmployee = false;

@@ -9,6 +9,7 @@
 
 #include "app/util/AppFlags.h"
 #include "app/windows/uCars.h"
+#include "app/windows/uEmployee.h"
 #include "app/windows/uModel.h"
 #include "app/windows/uSetings.h"
 #include "app/windows/uStorage.h"
@@ -317,5 +318,63 @@ TEST_F(CarsTypedTest, AValueTheRowRefusesKeepsTheListOpen)
             }});
     EXPECT_EQ(Rows(QStringLiteral("SELECT power FROM car WHERE id = 4")), (TRows{{"90"}}));
 }
+
+// --- the staff window ---------------------------------------------------------------------------
+
+// A base-salary row typed into and not left goes with the staff window however it is closed,
+// and nothing is asked of an employee not being edited.
+struct TStaffCloseWay {
+    const char* name;
+    void (*close)(TfEmployee&);
+};
+
+const TStaffCloseWay kStaffCloseWays[] = {
+    {"Exit", [](TfEmployee& w) { Click(w.bCancel); }},
+    {"Escape", [](TfEmployee&) { Press(Qt::Key_Escape); }},
+    {"CloseBox", [](TfEmployee& w) { w.close(); }},
+};
+void PrintTo(const TStaffCloseWay& way, std::ostream* out) { *out << way.name; }
+
+class StaffClosedTest : public ProgramTest, public ::testing::WithParamInterface<TStaffCloseWay> {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Seed("employees.sql");
+        LoginAsAdministrator();
+        app::MainFormReady = true;
+        const QSignalBlocker quiet(fSetings->cbMessages);
+        fSetings->cbMessages->setChecked(true);
+    }
+    void TearDown() override
+    {
+        app::MainFormReady = false;
+        ProgramTest::TearDown();
+    }
+};
+
+TEST_P(StaffClosedTest, ABaseSalaryRowTypedIsStored)
+{
+    host_.OnForm(QStringLiteral("fEmployee"), [](TForm& form) {
+        Activate(form);
+        TfEmployee& w = *fEmployee;
+        Click(w.DBGrid2->viewport());
+        Press(Qt::Key_Insert);
+        ClickCell(w.DBGrid2, "payment");
+        Type(QStringLiteral("600"));
+        GetParam().close(w);
+        return mrNone;
+    });
+    fCarVantel->fbtEmployee->Click();
+    EXPECT_FALSE(fEmployee->isVisible());
+    EXPECT_EQ(Rows(QStringLiteral("SELECT employee_id, printf('%g', payment) FROM employee_working WHERE id > 1")),
+              (TRows{{"1", "600"}}));
+    EXPECT_EQ(DM->tblEmployeeWork->State(), dsBrowse);
+    EXPECT_FALSE(host_.Texts().join(QLatin1Char('|')).contains(QStringLiteral("съхраните")))
+        << host_.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ByEveryWay, StaffClosedTest, ::testing::ValuesIn(kStaffCloseWays),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
