@@ -339,7 +339,8 @@ bool TfEmployee::ApplyOverlayDate()
 {
     TDaoTable* employee = DM->tblEmployee;
     TField* startDate = FieldOf(employee, "start_date");
-    if (IsEmptyDate(MaskEdit1->Text())) {
+    // The box's own mask keeps no trailing blanks, so its emptiness is asked of the box.
+    if (MaskEdit1->IsEmpty() || IsEmptyDate(MaskEdit1->Text())) {
         if (!MaskEdit1->ReadOnly() && !startDate->IsNull()) {
             employee->Edit();
             startDate->Clear();

@@ -10,6 +10,7 @@
 #include "app/util/AppFlags.h"
 #include "app/windows/uCars.h"
 #include "app/windows/uEmployee.h"
+#include "app/windows/uMyMessage.h"
 #include "app/windows/uModel.h"
 #include "app/windows/uSetings.h"
 #include "app/windows/uStorage.h"
@@ -376,5 +377,51 @@ TEST_P(StaffClosedTest, ABaseSalaryRowTypedIsStored)
 
 INSTANTIATE_TEST_SUITE_P(ByEveryWay, StaffClosedTest, ::testing::ValuesIn(kStaffCloseWays),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class StaffStartDateTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        Seed("employees.sql");
+        LoginAsAdministrator();
+        app::MainFormReady = true;
+        const QSignalBlocker quiet(fSetings->cbChangeSaleData);
+        fSetings->cbChangeSaleData->setChecked(true);
+    }
+    void TearDown() override
+    {
+        app::MainFormReady = false;
+        ProgramTest::TearDown();
+    }
+};
+
+// An employee's start date emptied in its box is an empty date: the date is cleared, not refused.
+TEST_F(StaffStartDateTest, AStartDateEmptiedInItsBoxIsClearedNotRefused)
+{
+    int refused = 0;
+    host_.OnForm(QStringLiteral("fMyMessage"), [&](TForm&) {
+        refused += fMyMessage->Label1->Caption() == QStringLiteral("Невалидна дата !");
+        return mrOk;
+    });
+    QString shown;
+    host_.OnForm(QStringLiteral("fEmployee"), [&](TForm& form) {
+        Activate(form);
+        TfEmployee& w = *fEmployee;
+        w.bEdit->Click();
+        Click(w.DBEdit4);
+        shown = w.MaskEdit1->Text();
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_Backspace);
+        Click(w.DBEdit9);
+        w.bSave->Click();
+        w.bCancel->Click();
+        return mrNone;
+    });
+    fCarVantel->fbtEmployee->Click();
+    EXPECT_FALSE(shown.trimmed().isEmpty());  // the box held the stored date before
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT ifnull(start_date, 'none') FROM employee WHERE id = 1")), (TRows{{"none"}}));
+}
 
 }  // namespace
