@@ -23,6 +23,7 @@
 #include "platform/toolkit/gui/TreeView.h"
 
 #include <QLineEdit>
+#include <initializer_list>
 
 // Rows as a failed check prints them.
 inline void PrintTo(const QStringList& row, std::ostream* out) { *out << row.join(QLatin1Char('|')).toStdString(); }
@@ -336,22 +337,31 @@ const TStaffCloseWay kStaffCloseWays[] = {
 };
 void PrintTo(const TStaffCloseWay& way, std::ostream* out) { *out << way.name; }
 
-class StaffClosedTest : public ProgramTest, public ::testing::WithParamInterface<TStaffCloseWay> {
+// The staff window over the seeded employees, the main window shown, with the settings' `ticks`
+// ticked quietly.
+class StaffWindowFixture : public ProgramTest {
 protected:
-    void SetUp() override
+    void SetUpWith(std::initializer_list<TCheckBox* TfSetings::*> ticks)
     {
         ProgramTest::SetUp();
         Seed("employees.sql");
         LoginAsAdministrator();
         app::MainFormReady = true;
-        const QSignalBlocker quiet(fSetings->cbMessages);
-        fSetings->cbMessages->setChecked(true);
+        for (TCheckBox* TfSetings::*tick : ticks) {
+            const QSignalBlocker quiet(fSetings->*tick);
+            (fSetings->*tick)->setChecked(true);
+        }
     }
     void TearDown() override
     {
         app::MainFormReady = false;
         ProgramTest::TearDown();
     }
+};
+
+class StaffClosedTest : public StaffWindowFixture, public ::testing::WithParamInterface<TStaffCloseWay> {
+protected:
+    void SetUp() override { SetUpWith({&TfSetings::cbMessages}); }
 };
 
 TEST_P(StaffClosedTest, ABaseSalaryRowTypedIsStored)
@@ -378,22 +388,9 @@ TEST_P(StaffClosedTest, ABaseSalaryRowTypedIsStored)
 INSTANTIATE_TEST_SUITE_P(ByEveryWay, StaffClosedTest, ::testing::ValuesIn(kStaffCloseWays),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class StaffStartDateTest : public ProgramTest {
+class StaffStartDateTest : public StaffWindowFixture {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        Seed("employees.sql");
-        LoginAsAdministrator();
-        app::MainFormReady = true;
-        const QSignalBlocker quiet(fSetings->cbChangeSaleData);
-        fSetings->cbChangeSaleData->setChecked(true);
-    }
-    void TearDown() override
-    {
-        app::MainFormReady = false;
-        ProgramTest::TearDown();
-    }
+    void SetUp() override { SetUpWith({&TfSetings::cbChangeSaleData}); }
 };
 
 // An employee's start date emptied in its box is an empty date: the date is cleared, not refused.
