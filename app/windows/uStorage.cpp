@@ -3,6 +3,7 @@
 #include "app/datamodule/DModule.h"
 #include "app/util/AppFlags.h"
 #include "app/util/AppGlobals.h"
+#include "app/util/Money.h"
 #include "app/util/Placing.h"
 #include "app/windows/WindowKit.h"
 #include "app/windows/uArticlesGrouped.h"
@@ -56,28 +57,6 @@ bool HasRow(const TDataSet* dataSet)
     return dataSet->Active() && (dataSet->State() == dsInsert || !dataSet->IsEmpty());
 }
 
-// Rounds half away from zero at the second decimal of the value's 15 significant digits, as
-// the dialect's Format shows it, so binary noise never decides the stotinka.
-double RoundToStotinka(double value)
-{
-    if (!std::isfinite(value) || value == 0)
-        return value;
-    const QString e = QString::number(std::abs(value), 'e', 14);  // d.dddddddddddddde+XX
-    const qint64 digits = (e.left(1) + e.mid(2, 14)).toLongLong();
-    const int shift = e.mid(e.indexOf(QLatin1Char('e')) + 1).toInt() - 12;  // of digits * 10^shift cents
-    if (shift >= 0)
-        return value;  // already whole stotinki
-    if (shift < -15)
-        return 0;
-    qint64 power = 1;
-    for (int i = 0; i < -shift; ++i)
-        power *= 10;
-    qint64 cents = digits / power;
-    if ((digits % power) * 2 >= power)
-        ++cents;
-    return std::copysign(double(cents) / 100, value);
-}
-
 }  // namespace
 
 TfStorage::TfStorage(QWidget* parent) : TForm(parent)
@@ -117,7 +96,7 @@ TfStorage::~TfStorage()
 
 double TfStorage::MarkedUpPrice(double deliveryPrice, int percent)
 {
-    return RoundToStotinka(deliveryPrice + deliveryPrice * percent / 100);
+    return RoundMoney(deliveryPrice + deliveryPrice * percent / 100);
 }
 
 // --- building ------------------------------------------------------------------------------
