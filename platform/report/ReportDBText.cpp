@@ -5,6 +5,7 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportFormat.h"
+#include "platform/toolkit/NumberMask.h"
 
 #include <QCoreApplication>
 
@@ -36,7 +37,7 @@ QString TReportDBText::PrintText(const TPrintContext& context)
             return context.FieldText(dataSetName_, dataField_);
         const TVariant value = context.FieldValue(dataSetName_, dataField_);
         if (value.IsNumeric())
-            return FormatNumber(mask_, value.AsFloat());
+            return FormatNumberByMask(mask_, value.AsFloat());
         return FormatValue(value);
     } catch (const EReportError& e) {
         ReportError(Name(), e.Message());

@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportFormat.h"
+#include "platform/toolkit/NumberMask.h"
 #include "platform/toolkit/DateTime.h"
 
 #include <QCoreApplication>
@@ -503,7 +504,7 @@ TVariant EvaluateFunction(const TNode& node, const TExpressionContext& context)
         return FormatValue(arg(0)).mid(start - 1, count);
     }
     if (f == QStringLiteral("FORMATNUMERIC"))
-        return FormatNumber(FormatValue(arg(0)), ToNumber(arg(1)));
+        return FormatNumberByMask(FormatValue(arg(0)), ToNumber(arg(1)));
     if (f == QStringLiteral("INT"))
         return std::trunc(ToNumber(arg(0)));
     if (f == QStringLiteral("FRAC")) {

@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/DataSet.h"
 #include "platform/toolkit/Exceptions.h"
+#include "platform/toolkit/NumberMask.h"
 #include "platform/toolkit/Streams.h"
 
 #include <QCoreApplication>
@@ -89,22 +90,6 @@ bool ParseDouble(const QString& text, double& out)
         out = t.toDouble(&ok);
     }
     return ok && std::isfinite(out);
-}
-
-// "#,##0.00" style patterns: decimals after '.', grouping when ',' appears before it.
-QString ApplyNumberFormat(double value, const QString& format)
-{
-    const int point = format.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(format.size() - point - 1);
-    const bool grouping = format.left(point < 0 ? format.size() : point).contains(QLatin1Char(','));
-    QString text = QString::number(value, 'f', decimals);
-    if (!grouping) return text;
-    const bool negative = text.startsWith(QLatin1Char('-'));
-    if (negative) text.remove(0, 1);
-    int intEnd = text.indexOf(QLatin1Char('.'));
-    if (intEnd < 0) intEnd = int(text.size());
-    for (int i = intEnd - 3; i > 0; i -= 3) text.insert(i, QLatin1Char(','));
-    return negative ? QStringLiteral("-") + text : text;
 }
 
 // A string field's text as a whole number of type T; blank text is 0.
@@ -660,7 +645,7 @@ void TNumericField::SetDisplayFormat(const QString& format)
 QString TNumericField::FormatNumber(double value, bool displayText, int defaultDecimals) const
 {
     const QString format = (!displayText && !editFormat_.isEmpty()) ? editFormat_ : displayFormat_;
-    if (!format.isEmpty()) return ApplyNumberFormat(value, format);
+    if (!format.isEmpty()) return FormatNumberByMask(format, value);
     if (defaultDecimals >= 0) return QString::number(value, 'f', defaultDecimals);
     return FloatToStr(value);
 }

@@ -65,6 +65,5 @@ TEST(RoundMoneyTest, NonFiniteValuesPassUnchanged)
 
 TEST(RoundMoneyTest, AmountsBeyondWhatADoubleHoldsToTheStotinkaPassUnchanged)
 {
-    EXPECT_EQ(RoundMoney(1e15 + 0.5), 1e15 + 0.5);
-    EXPECT_EQ(RoundMoney(-3e17), -3e17);
+    for (double value : {-3e17, std::ldexp(1.0, 60), 1e300}) EXPECT_EQ(RoundMoney(value), value) << value;
 }

@@ -1,4 +1,4 @@
-// The expression language and the number masks, as tables of text in and text out.
+// The expression language, as tables of text in and text out.
 
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportExpression.h"
@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TExpressionCase{"'abc' < 'abd'", "True"},
         TExpressionCase{"IF(discount, 'има', 'няма')", "няма"},
         TExpressionCase{"FORMATNUMERIC('0.00', sale_price)", "12.50"},
+        TExpressionCase{"FORMATNUMERIC('0.00;(0.00)', -sale_price)", "(12.50)"},
         TExpressionCase{"FORMATNUMERIC('0000000000.', tblSale.sale_num)", "0000000042."},
         TExpressionCase{"UPPER(article_name) + LOWER('ABC')", "МАСЛОabc"},
         TExpressionCase{"COPY(article_name, 2, 3)", "асл"},
@@ -141,30 +142,5 @@ TEST(ReportExpressionAggregates, SumCountMinMaxAverageOverRowsSkippingNull)
     sum.Reset();
     EXPECT_EQ(FormatValue(sum.Evaluate(fields)).toStdString(), "0");
 }
-
-struct TMaskCase {
-    const char* mask;
-    double value;
-    const char* expected;
-};
-
-class ReportNumberMasks : public ::testing::TestWithParam<TMaskCase> {};
-
-TEST_P(ReportNumberMasks, FormatAsTheMaskSays)
-{
-    EXPECT_EQ(FormatNumber(QString::fromUtf8(GetParam().mask), GetParam().value).toStdString(), GetParam().expected)
-        << GetParam().mask << " " << GetParam().value;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReportNumberMasks,
-    ::testing::Values(TMaskCase{"0.00", 12.5, "12.50"}, TMaskCase{"0.00", 2.675, "2.68"},
-                      TMaskCase{"0.00", -0.004, "0.00"}, TMaskCase{"0.00", -120.5, "-120.50"},
-                      TMaskCase{"0000000000.", 42, "0000000042."}, TMaskCase{"#,##0.00", 1234567.891, "1,234,567.89"},
-                      TMaskCase{"#.##", 5, "5"}, TMaskCase{"#.##", 5.1, "5.1"}, TMaskCase{"0", 2.5, "3"},
-                      TMaskCase{"0.00 лв.", 3, "3.00 лв."}, TMaskCase{"#.## лв.", 5, "5 лв."}, TMaskCase{"'№ '0", 7, "№ 7"},
-                      TMaskCase{"0.00;(0.00);нула", -4, "(4.00)"}, TMaskCase{"0.00;(0.00);нула", 0, "нула"},
-                      TMaskCase{"", 0.1, "0.1"}),
-    [](const ::testing::TestParamInfo<TMaskCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

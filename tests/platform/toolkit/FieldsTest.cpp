@@ -270,6 +270,10 @@ TEST(Fields, TextEventsValidationAndDisplay)
     EXPECT_EQ(F(*ds, "f")->Text(), QStringLiteral("1,234,567.89"));
     static_cast<TFloatField*>(F(*ds, "f"))->SetEditFormat(QStringLiteral("0.0"));
     EXPECT_EQ(F(*ds, "f")->Text(), QStringLiteral("1234567.9"));
+    static_cast<TFloatField*>(F(*ds, "f"))->SetDisplayFormat(QStringLiteral("0.00;(0.00)"));
+    F(*ds, "f")->SetAsFloat(-4);
+    EXPECT_EQ(F(*ds, "f")->DisplayText(), QStringLiteral("(4.00)"));
+    EXPECT_EQ(F(*ds, "f")->Text(), QStringLiteral("-4.0"));
     static_cast<TDateTimeField*>(F(*ds, "dt"))->SetDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     F(*ds, "dt")->SetAsDateTime(EncodeDate(2024, 2, 29));
     EXPECT_EQ(F(*ds, "dt")->DisplayText(), QStringLiteral("2024-02-29"));
