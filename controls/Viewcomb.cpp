@@ -27,9 +27,9 @@ void TViewComboLink::DataSetChanged()
 {
     if (FInUpdate) return;
     const QScopedValueRollback inUpdate(FInUpdate, true);
-    const TDataSetState state = DataSet()->State();
+    const TDataSet* dataSet = DataSet();
     // The row being typed is not in the list yet; the post that ends it rebuilds.
-    if (state != dsEdit && state != dsInsert && state != dsSetKey) {
+    if (!dataSet->Editing() && dataSet->State() != dsSetKey) {
         FCombo->Items().Clear();
         FCombo->Rebuild();
     }

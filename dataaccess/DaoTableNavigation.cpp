@@ -227,7 +227,7 @@ void TDaoTable::InternalSetToRecord(TRecordBuffer buffer)
         MoveToRecNo(former);
         return;
     }
-    if (header->key == 0 || State() == dsEdit || State() == dsInsert) {
+    if (header->key == 0 || Editing()) {
         if (d_->bookmarkable_ && header->key != 0 && !EngineEditsRow(header->key))
             GotoRecordKey(header->key);
         return;

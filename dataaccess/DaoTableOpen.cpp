@@ -340,7 +340,7 @@ void TDaoTable::ReadAfterRollback()
 {
     if (!d_->recordsetOpen_ || !d_->recordset_)
         return;
-    if (State() == dsEdit || State() == dsInsert)
+    if (Editing())
         Cancel();
     // Rows read by their keys are read again where the dataset stands (a row of the
     // transaction's own is gone, and skipped as a deleted one); a copy made inside the

@@ -66,7 +66,7 @@ TMemBlobStream::TMemBlobStream(TField* field, TBlobStreamMode mode) : mode_(mode
     if (Writable()) {
         if (!table_->loading_ && field_->ReadOnly())
             DatabaseError(MemTableTexts::FieldIsReadOnly(field_->DisplayName()));
-        if (table_->State() != dsEdit && table_->State() != dsInsert) DatabaseError(MemTableTexts::NotInEditMode());
+        if (!table_->Editing()) DatabaseError(MemTableTexts::NotInEditMode());
     }
     if (!row_) return;
     if (mode_ == bmWrite) {

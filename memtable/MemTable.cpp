@@ -645,7 +645,7 @@ void TCustomMemTable::SetFieldData(TField* field, const void* buffer)
     }
     TMemRow* row = CurrentRow();
     if (!row) return;
-    const bool writingRecord = state == dsEdit || state == dsInsert || state == dsNewValue;
+    const bool writingRecord = Editing() || state == dsNewValue;
     if (!loading_ && writingRecord && (readOnly_ || field->ReadOnly()))
         DatabaseError(MemTableTexts::FieldIsReadOnly(field->DisplayName()));
     if (field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc) field->Validate(buffer);

@@ -294,7 +294,7 @@ TDM::~TDM()
     // What is still being edited here was refused on the way out, and the person was told;
     // closing would only try the post again where nothing can report it.
     for (const TDataSetDesign& d : kDataSets)
-        if (TDaoTable* t = this->*d.Member; t && (t->State() == dsEdit || t->State() == dsInsert))
+        if (TDaoTable* t = this->*d.Member; t && t->Editing())
             quietly([t] { t->Cancel(); });
     // Details first, so no master link outlives its source.
     for (const TDataSetDesign& d : kDataSets)

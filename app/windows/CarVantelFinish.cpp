@@ -281,7 +281,7 @@ void TfCarVantel::FinishOrder()
     bool dirty = app::OrderDirty;
     try {
         // A value an edit of the order refuses stops the finish before anything is asked or written.
-        if (sale->State() == dsEdit || sale->State() == dsInsert) sale->UpdateRecord();
+        if (sale->Editing()) sale->UpdateRecord();
         if (app::CarEdited) InsertCar();
         if (app::ClientEdited) InsertClient();
         TDaoTable* lines = DM->tblSaleDetail;

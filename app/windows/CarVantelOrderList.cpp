@@ -209,7 +209,7 @@ void TfCarVantel::KeepOrderUnfinished()
             app::ClientEdited = clientEdited;
             for (TDataSet* table : std::initializer_list<TDataSet*>{DM->tblCar, DM->tblClient, sale}) {
                 try {
-                    if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
+                    if (table->Editing()) table->Cancel();
                 } catch (const std::exception&) {
                     // The row is read again when it is next shown.
                 }

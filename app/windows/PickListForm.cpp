@@ -194,7 +194,7 @@ void TPickListForm::tbxSearchValueChange(QObject* sender)
     try {
         SearchKey(table_, searchFields_[int(box - SearchBoxes.begin())], (*box)->Text());
     } catch (const std::exception&) {
-        if (table_->State() == dsEdit || table_->State() == dsInsert) table_->Cancel();
+        if (table_->Editing()) table_->Cancel();
     }
 }
 

@@ -493,7 +493,7 @@ void TfCarVantel::CloseOpenedDatasets()
     // row left being edited would outlive its connection.
     for (TDataSet* dataset : OpenedDatasets()) {
         try {
-            if (dataset->State() == dsEdit || dataset->State() == dsInsert) dataset->Cancel();
+            if (dataset->Editing()) dataset->Cancel();
         } catch (const std::exception&) {
             // Closing below gives up what is left of it.
         }

@@ -446,7 +446,7 @@ void TfCasheBox::MoneyGridEnter(QObject* sender)
 void TfCasheBox::MoneyGridExit(QObject* sender)
 {
     TDataSet* rows = MoneyDataSet(sender);
-    if (rows->State() != dsEdit && rows->State() != dsInsert) return;
+    if (!rows->Editing()) return;
     if (rows->Modified())
         rows->Post();
     else

@@ -44,8 +44,6 @@ bool Ask(const QString& question)
 
 void Tell(const QString& text) { ShowWarning(text, false); }
 
-bool Editing(const TDataSet* rows) { return rows->State() == dsEdit || rows->State() == dsInsert; }
-
 TField* FieldOf(const TDataSet* rows, const char* name) { return rows->FieldByName(QString::fromUtf8(name)); }
 
 TColumn* ColumnOf(TDBGrid* grid, const char* field)
@@ -419,7 +417,7 @@ void TfEmployee::bYesClick(QObject*)
 
 void TfEmployee::PostPendingRow(TDataSet* rows)
 {
-    if (!Editing(rows)) return;
+    if (!rows->Editing()) return;
     TField* employeeId = FieldOf(rows, "employee_id");
     if (employeeId->IsNull()) employeeId->SetAsInteger(FieldOf(DM->tblEmployee, "id")->AsInteger());
     // The cash box of a row without one is the data module's rule; a stored row keeps its box.
@@ -444,7 +442,7 @@ bool TfEmployee::StoreEmployee()
         return true;
     } catch (const std::exception&) {
         // Nothing left pending either, for the next move to store by half.
-        if (Editing(employee)) employee->Cancel();
+        if (employee->Editing()) employee->Cancel();
         adding_ = false;
         app::NewEmployee = false;
         AttachPaymentGrids(true);
@@ -458,7 +456,7 @@ void TfEmployee::bSaveClick(QObject*)
 {
     if (!CheckConnection()) return;
     TDaoTable* employee = DM->tblEmployee;
-    if (Editing(employee)) employee->UpdateRecord();
+    if (employee->Editing()) employee->UpdateRecord();
     if (FieldOf(employee, "employee_name")->AsString().isEmpty()) {
         employee->Cancel();
         AttachPaymentGrids(true);
@@ -502,13 +500,13 @@ void TfEmployee::FormCloseQuery(QObject* sender, bool&)
     if (!readOnly_ || adding_) {
         if (Ask(QStringLiteral("Искате ли да съхраните промените ?"))) {
             bSaveClick(sender);
-        } else if (Editing(DM->tblEmployee)) {
+        } else if (DM->tblEmployee->Editing()) {
             // Left pending, the next move of the employees would store it.
             DM->tblEmployee->Cancel();
             AttachPaymentGrids(true);
             SetReadOnly(true);
         }
-    } else if (Editing(DM->tblEmployeePayment) || Editing(DM->tblEmployeeWork)) {
+    } else if (DM->tblEmployeePayment->Editing() || DM->tblEmployeeWork->Editing()) {
         // A pay row typed goes with the window however it is closed, as by "Изход"; left
         // pending, the next move of the employees would store it unasked.
         bSaveClick(sender);

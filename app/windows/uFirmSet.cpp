@@ -42,11 +42,6 @@ TDaoTable* Firms()
     return DM->tblMyFirm;
 }
 
-bool Editing(TDataSet* dataSet)
-{
-    return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
-}
-
 }  // namespace
 
 TfFirmSet::TfFirmSet(QWidget* parent) : TForm(parent)
@@ -111,7 +106,7 @@ void TfFirmSet::FormActivate(QObject*)
 bool TfFirmSet::PostFirm()
 {
     DBGrid1->CommitEditor();
-    if (!Editing(Firms())) return true;
+    if (!Firms()->Editing()) return true;
     if (Firms()->FieldByName(QStringLiteral("myfirm_name"))->AsString().isEmpty()) {
         ShowWarning(QStringLiteral("Въведете данните на фирмата !"), false);
         return false;
@@ -190,7 +185,7 @@ void TfFirmSet::bDelClick(QObject*)
 void TfFirmSet::bCancelClick(QObject*)
 {
     try {
-        if (Editing(Firms())) Firms()->Cancel();
+        if (Firms()->Editing()) Firms()->Cancel();
         if (!remembered_.isEmpty() && Firms()->BookmarkValid(remembered_)) Firms()->GotoBookmark(remembered_);
     } catch (const std::exception&) {
     }
@@ -211,7 +206,7 @@ void TfFirmSet::tbxSearchValueChange(QObject*)
     } catch (const std::exception&) {
         // No current row (an empty list): the search leaves nothing being edited.
         Firms()->GetLastDaoError(app::LastDaoError);
-        if (Editing(Firms())) Firms()->Cancel();
+        if (Firms()->Editing()) Firms()->Cancel();
     }
 }
 

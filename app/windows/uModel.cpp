@@ -19,11 +19,6 @@ TDaoTable* Models()
     return DM->tblModel;
 }
 
-bool Editing(TDataSet* dataSet)
-{
-    return dataSet->State() == dsEdit || dataSet->State() == dsInsert;
-}
-
 }  // namespace
 
 TfModel::TfModel(QWidget* parent) : TForm(parent)
@@ -159,7 +154,7 @@ void TfModel::bCancelClick(QObject*)
 void TfModel::SavePendingModel()
 {
     DBGrid1->CommitEditor();
-    if (!Editing(Models())) return;
+    if (!Models()->Editing()) return;
     if (Models()->FieldByName(QStringLiteral("model_name"))->AsString().trimmed().isEmpty())
         Models()->Cancel();
     else

@@ -493,7 +493,7 @@ void UndoPasswordChange(dao::Database& database, std::initializer_list<TDaoTable
 {
     for (TDaoTable* table : tables) {
         try {
-            if (table->State() == dsEdit || table->State() == dsInsert) table->Cancel();
+            if (table->Editing()) table->Cancel();
         } catch (const std::exception&) {
         }
     }

@@ -426,14 +426,14 @@ void TfStorage::KeepWhatWasTyped()
         DBGrid1->StoreEditor();
         if (lines->State() == dsInsert && !lines->Modified())
             lines->Cancel();
-        else if (lines->State() == dsEdit || lines->State() == dsInsert)
+        else if (lines->Editing())
             lines->Post();
-        if (delivery->State() == dsEdit || delivery->State() == dsInsert)
+        if (delivery->Editing())
             delivery->Post();
     } catch (const std::exception& error) {
         for (TDataSet* dataSet : {static_cast<TDataSet*>(lines), static_cast<TDataSet*>(delivery)}) {
             try {
-                if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+                if (dataSet->Editing())
                     dataSet->Cancel();
             } catch (const std::exception&) {
                 // Read again at the next showing.
@@ -977,7 +977,7 @@ void TfStorage::bAddClick(QObject*)
     TDaoTable* delivery = DM->tblDelivery;
     TDaoTable* lines = DM->tblDeliveryDetail;
     // The name may still be in the grid's cell: the line takes what its controls hold first.
-    if (lines->State() == dsEdit || lines->State() == dsInsert)
+    if (lines->Editing())
         lines->UpdateRecord();
     // A delivery without lines has no name either: there is nothing to finish.
     if (!HasRow(lines) || F(lines, "article_name")->AsString().isEmpty()) {

@@ -37,8 +37,8 @@ public:
     void FillStoreTree();
     // Puts the store list on the current delivery's store (or on none).
     void LocateDeliveryStore();
-    // True while the header and lines may be changed.
-    bool Editing() const { return editing_; }
+    // The window's edit mode ("Редактиране" shown): the header and lines may be changed.
+    bool InEditMode() const { return editing_; }
     bool MustFinish() const { return mustFinish_; }
 
     // --- handlers ------------------------------------------------------------------------------

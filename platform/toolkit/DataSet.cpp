@@ -52,7 +52,7 @@ void TDataSet::CheckCanModify()
 
 void TDataSet::CheckEditing() const
 {
-    if (state_ != dsEdit && state_ != dsInsert) Error(QCoreApplication::translate("Toolkit", DataSetMessages::NotEditing));
+    if (!Editing()) Error(QCoreApplication::translate("Toolkit", DataSetMessages::NotEditing));
 }
 
 // --- states and events ----------------------------------------------------------------------------
@@ -84,7 +84,7 @@ void TDataSet::DisableControls()
     if (disableCount_ == 0) {
         // What a control holds goes into the record while the controls still hear: a post, a
         // move or a close done with them off would lose it. A refused value stops here.
-        if (state_ == dsEdit || state_ == dsInsert) UpdateRecord();
+        if (Editing()) UpdateRecord();
         disableState_ = state_;
         enableEvent_ = deDataSetChange;
     }
@@ -94,7 +94,7 @@ void TDataSet::DisableControls()
 bool TDataSet::Modified() const
 {
     if (modified_) return true;
-    if (state_ != dsEdit && state_ != dsInsert) return false;
+    if (!Editing()) return false;
     for (const TDataSource* source : dataSources_)
         if (source->HoldsChange()) return true;
     return false;
@@ -699,7 +699,7 @@ void TDataSet::CheckOperation(const std::function<void()>& operation, const TDat
 
 void TDataSet::Edit()
 {
-    if (state_ == dsEdit || state_ == dsInsert) return;
+    if (Editing()) return;
     CheckActive();
     if (recordCount_ == 0) {
         Insert();
@@ -822,7 +822,7 @@ void TDataSet::PositionCursorForInsertPost()
 
 void TDataSet::Post()
 {
-    if (state_ != dsEdit && state_ != dsInsert) return;
+    if (!Editing()) return;
     UpdateRecord();
     DataEvent(deCheckBrowseMode, 0);
     DoBeforePost();
@@ -853,7 +853,7 @@ void TDataSet::Cancel()
         SetState(dsBrowse);
         return;
     }
-    if (state_ != dsEdit && state_ != dsInsert) return;
+    if (!Editing()) return;
     const bool inserting = state_ == dsInsert;
     DataEvent(deCheckBrowseMode, 0);
     DoBeforeCancel();

@@ -108,6 +108,8 @@ public:
     // While the component is loading, the value is kept and applied by Loaded.
     void SetActive(bool value);
     TDataSetState State() const { return state_; }
+    // A row is being edited or inserted.
+    bool Editing() const { return state_ == dsEdit || state_ == dsInsert; }
 
     // --- moving ------------------------------------------------------------------------------
     void First();
@@ -357,7 +359,7 @@ protected:
     void CheckActive() const;
     void CheckInactive() const;
     void CheckCanModify();
-    // Raises "Dataset not in edit or insert mode" outside dsEdit/dsInsert.
+    // Raises "Dataset not in edit or insert mode" unless Editing.
     void CheckEditing() const;
     // Puts the cursor on the active buffer's row.
     void UpdateCursorPos();

@@ -102,12 +102,12 @@ protected:
             Click(stores.TreeView1->viewport(), stores.TreeView1->visualItemRect(store).center());
             if (GetParam().work == TWork::StoredSupplier) {
                 Click(stores.bSearch);
-                ASSERT_TRUE(stores.Editing()) << Situation();
+                ASSERT_TRUE(stores.InEditMode()) << Situation();
                 edited_ = DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsString();
                 TypeInto(stores.dbeSupplier, QStringLiteral(" Х"), true);
             } else {
                 Click(stores.bNew);
-                ASSERT_TRUE(stores.Editing()) << "\"Нова доставка\" opened no delivery: " << Situation();
+                ASSERT_TRUE(stores.InEditMode()) << "\"Нова доставка\" opened no delivery: " << Situation();
                 if (stores.cbUpDelivery->isChecked()) Click(stores.cbUpDelivery);
                 Click(stores.DBGrid1);
                 Press(Qt::Key_Insert, Qt::ControlModifier);

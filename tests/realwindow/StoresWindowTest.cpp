@@ -30,7 +30,7 @@ protected:
         ASSERT_NE(store, nullptr) << "no store in the tree";
         Click(stores.TreeView1->viewport(), stores.TreeView1->visualItemRect(store).center());
         Click(stores.bNew);
-        ASSERT_TRUE(stores.Editing()) << "\"Нова доставка\" opened no delivery: " << Situation();
+        ASSERT_TRUE(stores.InEditMode()) << "\"Нова доставка\" opened no delivery: " << Situation();
         if (stores.cbUpDelivery->isChecked()) Click(stores.cbUpDelivery);  // sale prices typed, not worked out
         Click(stores.dbeSupplier);
         Type(QStringLiteral("Авточасти"));

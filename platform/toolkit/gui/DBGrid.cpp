@@ -1093,7 +1093,7 @@ void TDBGrid::GoToRow(int row)
 void TDBGrid::CancelEdit()
 {
     TDataSet* data = DataSet();
-    if (data && link_->Active() && (data->State() == dsEdit || data->State() == dsInsert)) data->Cancel();
+    if (data && link_->Active() && data->Editing()) data->Cancel();
 }
 
 bool TDBGrid::DoExit()

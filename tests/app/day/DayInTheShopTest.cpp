@@ -381,7 +381,7 @@ void DayInTheShopTest::StoreAndDelivery()
 
         host_.AnswerQuestion(QStringLiteral("Нова доставка за"), mrYes);
         w.bNewClick(&w);
-        EXPECT_TRUE(w.Editing());
+        EXPECT_TRUE(w.InEditMode());
         EXPECT_TRUE(w.cDeliveryPiment->Checked());
         w.cbUpDelivery->SetChecked(false);
 
@@ -428,7 +428,7 @@ void DayInTheShopTest::StoreAndDelivery()
         host_.ClearShown();
         w.bAddClick(&w);
         EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
-        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.InEditMode());
         return mrCancel;
     });
     fCarVantel->fbtStoreClick(nullptr);

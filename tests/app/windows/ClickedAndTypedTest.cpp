@@ -163,7 +163,7 @@ TEST_F(StoresTypedTest, F2FinishesWithTheNameStillInTheCell)
         Press(Qt::Key_F2);
         EXPECT_FALSE(host_.Texts().contains(kNoName));
         EXPECT_TRUE(host_.Texts().contains(QStringLiteral("Доставката бе приключена !")));
-        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.InEditMode());
     });
     EXPECT_EQ(Rows(QStringLiteral("SELECT article_name FROM delivery_detail WHERE article_code='K9'")),
               (TRows{{"Крушка"}}));

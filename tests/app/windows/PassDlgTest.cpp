@@ -314,7 +314,7 @@ protected:
     static void ExpectNothingEdited()
     {
         for (const TDaoTable* table : DM->findChildren<TDaoTable*>())
-            EXPECT_TRUE(table->State() != dsEdit && table->State() != dsInsert) << table->objectName().toStdString();
+            EXPECT_FALSE(table->Editing()) << table->objectName().toStdString();
     }
     QString folder_;
 };

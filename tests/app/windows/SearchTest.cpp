@@ -441,7 +441,7 @@ TEST_F(SearchTest, DeliveryToStoreOpensTheStoresWindowReadOnly)
     bool readOnly = false;
     host_.AnswerForm(QStringLiteral("fSearch"), TfSearch::kDeliveryResult);
     host_.OnForm(QStringLiteral("fStorage"), [&](TForm&) {
-        readOnly = !fStorage->Editing();
+        readOnly = !fStorage->InEditMode();
         return mrCancel;
     });
     fCarVantel->MyDBGrid1EditButtonClick(nullptr);

@@ -125,7 +125,7 @@ TEST_F(StorageTest, ANewShopGetsItsFirstStoresAndADeliveryEndToEnd)
         EXPECT_EQ(host_.Texts()[0], QStringLiteral("Нова доставка за \"Склад1\" .\rНаистина ли искате това ?"));
         EXPECT_EQ(host_.Texts()[1],
                   QStringLiteral("Сложете отметка на \"Платено\",\rсамо ако плащането е от вашата каса !"));
-        EXPECT_TRUE(w.Editing());
+        EXPECT_TRUE(w.InEditMode());
         EXPECT_TRUE(w.lblEditing->isVisibleTo(&w));
         EXPECT_FALSE(w.TreeView1->isEnabled());
         EXPECT_TRUE(w.cDeliveryPiment->Checked());
@@ -156,7 +156,7 @@ TEST_F(StorageTest, ANewShopGetsItsFirstStoresAndADeliveryEndToEnd)
         host_.ClearShown();
         w.bAddClick(&w);
         EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !"))) << host_.Texts().join(QLatin1Char('|')).toStdString();
-        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.InEditMode());
         EXPECT_FALSE(w.MustFinish());
         EXPECT_TRUE(w.TreeView1->isEnabled());
     });
@@ -187,7 +187,7 @@ TEST_F(StorageTest, FinishingWithAnUnnamedLineOrNoLineIsRefusedAndWritesNothing)
             EXPECT_TRUE(Shown(QStringLiteral("Не сте въвели име на номенклатура !")));
             EXPECT_FALSE(Shown(QStringLiteral("Доставката бе приключена !")));
             EXPECT_TRUE(w.MustFinish());
-            EXPECT_TRUE(w.Editing());
+            EXPECT_TRUE(w.InEditMode());
             if (c.line) DM->tblDeliveryDetail->Cancel();
             host_.AnswerQuestion(QStringLiteral("трябва да приключите доставката"), mrNo);
         });
@@ -231,7 +231,7 @@ TEST_F(StorageTest, TheHeaderShowsTheTotalsOfTheLinesLeftAfterADelete)
             SCOPED_TRACE(c.name);
             Browse(w, c.delivery);
             w.bSearchClick(&w);
-            ASSERT_TRUE(w.Editing());
+            ASSERT_TRUE(w.InEditMode());
             EXPECT_EQ(header(), QString::fromLatin1(c.before));
             DM->tblDeliveryDetail->SetKeyFields(QStringLiteral("id"));
             ASSERT_TRUE(DM->tblDeliveryDetail->FindKey({c.line}));
@@ -330,7 +330,7 @@ TEST_F(StorageTest, TotalsStoredWhenADeliveryIsFinished)
             SCOPED_TRACE(c.delivery);
             Browse(w, c.delivery);
             w.bSearchClick(&w);
-            ASSERT_TRUE(w.Editing());
+            ASSERT_TRUE(w.InEditMode());
             EXPECT_EQ(QStringList({w.dbeCurrencyValue->Text(), w.dbeDeliveryTaxValue->Text(), w.dbeDeliverySum->Text()})
                           .join(QLatin1Char('|')),
                       QString::fromLatin1(c.header));
@@ -405,7 +405,7 @@ TEST_F(StorageTest, ADeliveryLeftUnfinishedIsReadyToFinishOrRemoveNextTime)
             EXPECT_TRUE(w.TreeView1->isEnabled());
             EXPECT_EQ(DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsInteger(), id);
             EXPECT_EQ(w.eDeliveryID->Text(), QString::number(id));
-            EXPECT_TRUE(w.Editing());
+            EXPECT_TRUE(w.InEditMode());
             EXPECT_TRUE(w.MustFinish());
             // The arrows move through the store's deliveries and back.
             w.bLeftClick(&w);
@@ -423,7 +423,7 @@ TEST_F(StorageTest, ADeliveryLeftUnfinishedIsReadyToFinishOrRemoveNextTime)
                 w.bDelClick(&w);
             }
             EXPECT_FALSE(w.MustFinish());
-            EXPECT_FALSE(w.Editing());
+            EXPECT_FALSE(w.InEditMode());
             host_.ClearShown();
         });
         EXPECT_FALSE(Shown(QStringLiteral("трябва да приключите доставката")));
@@ -485,14 +485,14 @@ TEST_F(StorageTest, DecliningToFinishOnClosingKeepsTheNewDeliveryAsTypedAndUnfin
         EXPECT_EQ(w.dbeSupplier->Text(), QStringLiteral("Гуми ООД"));
         EXPECT_EQ(lines->RecordCount(), 1);
         EXPECT_EQ(Line("article_name"), QStringLiteral("Крушка H4"));
-        EXPECT_TRUE(w.Editing());
+        EXPECT_TRUE(w.InEditMode());
         EXPECT_TRUE(w.MustFinish());
 
         // Another delivery, finished before: browsed, its lines not to be typed into.
         QApplication::setActiveWindow(&w);
         QTest::mouseClick(w.bLeft, Qt::LeftButton);
         ASSERT_NE(DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsInteger(), id);
-        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.InEditMode());
         EXPECT_FALSE(w.MustFinish());
         EXPECT_FALSE(w.lblEditing->isVisibleTo(&w));
         EXPECT_TRUE(w.DBGrid1->ReadOnly());
@@ -505,7 +505,7 @@ TEST_F(StorageTest, DecliningToFinishOnClosingKeepsTheNewDeliveryAsTypedAndUnfin
         // Back on the new one, it is finished.
         QTest::mouseClick(w.bRight, Qt::LeftButton);
         ASSERT_EQ(DM->tblDelivery->FieldByName(QStringLiteral("id"))->AsInteger(), id);
-        EXPECT_TRUE(w.Editing());
+        EXPECT_TRUE(w.InEditMode());
         host_.ClearShown();
         QTest::mouseClick(w.bAdd, Qt::LeftButton);
         EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
@@ -517,7 +517,7 @@ TEST_F(StorageTest, DecliningToFinishOnClosingKeepsTheNewDeliveryAsTypedAndUnfin
 
     // And then as after a fresh start: browsing.
     InStorage([&](TfStorage& w) {
-        EXPECT_FALSE(w.Editing());
+        EXPECT_FALSE(w.InEditMode());
         EXPECT_FALSE(w.MustFinish());
         EXPECT_TRUE(w.DBGrid1->ReadOnly());
     });
@@ -564,12 +564,12 @@ TEST_F(StorageTest, APaidDeliveryIsNotFinishedWithoutItsDate)
             EXPECT_EQ(seen.join(QLatin1Char('|')), QString::fromLatin1(c.stored));
             if (c.finished) {
                 EXPECT_TRUE(Shown(QStringLiteral("Доставката бе приключена !")));
-                EXPECT_FALSE(w.Editing());
+                EXPECT_FALSE(w.InEditMode());
                 return;
             }
             EXPECT_EQ(host_.Texts(), QStringList{QStringLiteral("Не сте въвели дата на доставката !")});
             EXPECT_EQ(QApplication::focusWidget(), w.dbeDeliveryDate);
-            EXPECT_TRUE(w.Editing());
+            EXPECT_TRUE(w.InEditMode());
             EXPECT_TRUE(w.MustFinish());
             EXPECT_EQ(after, before);
             host_.AnswerQuestion(QStringLiteral("трябва да приключите доставката"), mrNo);
@@ -896,7 +896,7 @@ TEST_F(StorageTest, ABadDeliveryDateOrNumberIsSaidOnceAndNeverReachesTheDelivery
                 EXPECT_FALSE(host_.Texts()[0].contains(QStringLiteral("tbl"))) << host_.Texts()[0].toStdString();
                 EXPECT_EQ(QApplication::focusWidget(), edit);
                 EXPECT_EQ(edit->Text(), QString::fromUtf8(e.shown));
-                EXPECT_TRUE(w.Editing());
+                EXPECT_TRUE(w.InEditMode());
                 EXPECT_EQ(Rows(stored), before);
 
                 // Put right, the value goes in with the finish.

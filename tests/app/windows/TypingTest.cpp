@@ -77,7 +77,7 @@ protected:
             EXPECT_TRUE(DM->tblDelivery->FindKey({1}));
             w.LocateDeliveryStore();
             w.bSearchClick(&w);
-            EXPECT_TRUE(w.Editing());
+            EXPECT_TRUE(w.InEditMode());
             script(w);
             return mrCancel;
         });

@@ -432,6 +432,22 @@ TEST(DataSetEdits, EditOnAnEmptyDataSetInserts)
     EXPECT_EQ(ds->State(), dsInsert);
 }
 
+TEST(DataSetEdits, EditingWhileARowIsEditedOrInsertedOnly)
+{
+    auto ds = MakeDataSet(2);
+    EXPECT_FALSE(ds->Editing());
+    ds->Edit();
+    EXPECT_TRUE(ds->Editing());
+    ds->Cancel();
+    EXPECT_FALSE(ds->Editing());
+    ds->Insert();
+    EXPECT_TRUE(ds->Editing());
+    ds->Post();
+    EXPECT_FALSE(ds->Editing());
+    ds->Close();
+    EXPECT_FALSE(ds->Editing());
+}
+
 TEST(DataSetEdits, ReadOnlyDataSetRefusesChanges)
 {
     auto ds = MakeDataSet(2);

@@ -108,7 +108,7 @@ public:
     TStream* CreateBlobStream(TField* field, TBlobStreamMode mode) override
     {
         TRecordBuffer record = GetActiveRecordBuffer();
-        if (mode != bmRead && State() != dsEdit && State() != dsInsert)
+        if (mode != bmRead && !Editing())
             DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
         QByteArray initial;
         qint32 index = -1;
@@ -320,7 +320,7 @@ protected:
         if (field->FieldKind() == fkCalculated || field->FieldKind() == fkLookup) {
             WriteCalcField(record + GetRecordSize(), field, buffer);
         } else {
-            if (field->ReadOnly() && (state == dsEdit || state == dsInsert))
+            if (field->ReadOnly() && Editing())
                 DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->DisplayName()));
             field->Validate(buffer);
             char* slot = record + sizeof(Header) + offsets_[size_t(field->FieldNo() - 1)];

@@ -206,7 +206,7 @@ protected:
 
     void SetFieldData(TField* field, const void* in) override
     {
-        if (State() != dsEdit && State() != dsInsert) DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        if (!Editing()) DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
         TRecordBuffer record = GetActiveRecordBuffer();
         if (!record) return;
         field->Validate(in);
