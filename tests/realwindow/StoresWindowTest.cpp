@@ -95,4 +95,40 @@ INSTANTIATE_TEST_SUITE_P(Ends, StoresWindowTest,
                                            TDeliveryEnd::CloseButton, TDeliveryEnd::AltOfClose),
                          EndName);
 
+// A name typed into "Наименование" (the cell with the "..." button), then a click on "Дост. цена"
+// and a price typed: the price goes to its own cell, the name stays as typed. Tried once for each
+// way the delivery is finished.
+class NameThenPriceTest : public StoresWindowTest {};
+
+TEST_P(NameThenPriceTest, ANameTypedThenAClickOnThePriceKeepsEachInItsColumn)
+{
+    const qint64 deliveries = Scalar(QStringLiteral("SELECT max(id) FROM delivery"));
+    watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
+    watcher_->OnModal(QStringLiteral("fStorage"), [this](QWidget*) {
+        TfStorage& stores = *fStorage;
+        NewDelivery(stores);
+        if (HasFatalFailure()) return Click(stores.bClose);
+        TypeLine(stores, {{"article_code", QStringLiteral("P8")}, {"article_name", QStringLiteral("Накладки задни")}});
+        ClickCell(stores.DBGrid1, "delivery_price");
+        EXPECT_EQ(stores.DBGrid1->SelectedField()->FieldName(), QStringLiteral("delivery_price")) << Situation();
+        Type(QStringLiteral("10"));
+        ClickCell(stores.DBGrid1, "dimention");
+        Type(QStringLiteral("бр."));
+        if (GetParam() == TDeliveryEnd::F2) Press(Qt::Key_F2);
+        else Click(stores.bAdd);
+        if (fStorage->isVisible()) Click(stores.bClose);
+    });
+    Click(fCarVantel->fbtStore);
+
+    ExpectAlive();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, article_name, printf('%g', delivery_price), dimention "
+                                  "FROM delivery_detail WHERE delivery_id > %1")
+                       .arg(deliveries)),
+              (TRows{{"P8", "Накладки задни", "10", "бр."}}))
+        << Situation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, NameThenPriceTest, ::testing::Values(TDeliveryEnd::F2, TDeliveryEnd::FinishButton),
+                         EndName);
+
 }  // namespace
