@@ -3,9 +3,9 @@
 #include "platform/toolkit/DataSet.h"
 #include "platform/toolkit/gui/Application.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1284,14 +1284,16 @@ void TDBGrid::focusInEvent(QFocusEvent* event)
     // The keys go to the open cell: the grid given the focus hands it on to its editor. A grid
     // that always shows its editor opens it for whatever gave it the focus but a click, which
     // opens the cell it lands on itself.
+    const Qt::FocusReason reason = event->reason();
+    const bool clicked = reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason;
     if (QWidget* editor = OpenEditor(); editor && state() == EditingState) {
         editor->setFocus();
-        // Reached by the keys, the cell is ready to be typed over, as one opened for them.
-        if (auto* cell = dynamic_cast<TGridEditor*>(editor); cell && event->reason() != Qt::MouseFocusReason &&
-                                                             event->reason() != Qt::ActiveWindowFocusReason &&
-                                                             event->reason() != Qt::PopupFocusReason)
+        // Reached anew (not its window coming back), the cell is ready to be typed over.
+        if (auto* cell = dynamic_cast<TGridEditor*>(editor); cell && !clicked && reason != Qt::ActiveWindowFocusReason)
             cell->SelectAll();
-    } else if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) ShowAlwaysShownEditor();
+    } else if (!clicked) {
+        ShowAlwaysShownEditor();
+    }
 }
 
 void TDBGrid::ShowAlwaysShownEditor()
