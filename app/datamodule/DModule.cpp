@@ -462,6 +462,7 @@ void TDM::BindRules()
     tblEmployeePayment->AfterPost = bind(&TDM::tblEmployeePaymentAfterPost);
     tblEmployeePayment->BeforeCancel = bind(&TDM::tblEmployeePaymentBeforeCancel);
     tblEmployeePayment->OnNewRecord = bind(&TDM::tblEmployeePaymentNewRecord);
+    srcEmployeePayment->OnDataChange = [](TDataSource*, TField* field) { WorkPriceChanged(field); };
     tblDelivery->AfterEdit = bind(&TDM::tblDeliveryAfterEdit);
     tblDelivery->BeforePost = bind(&TDM::tblDeliveryBeforePost);
     tblDelivery->AfterPost = bind(&TDM::tblDeliveryAfterPost);
@@ -872,6 +873,13 @@ void TDM::tblEmployeePaymentBeforePost(TDataSet* dataSet)
 void TDM::tblEmployeePaymentAfterPost(TDataSet*) { app::PaymentChanged = false; }
 void TDM::tblEmployeePaymentBeforeCancel(TDataSet*) { app::PaymentChanged = false; }
 void TDM::tblEmployeePaymentNewRecord(TDataSet*) { app::PaymentChanged = true; }
+
+void TDM::WorkPriceChanged(const TField* field)
+{
+    // A price the row did not have is left to the pay rule however the row came to be edited:
+    // a new row's flag is spent on its first column, before its price is typed.
+    if (field && field->FieldName() == QLatin1String("work_price")) app::PaymentChanged = true;
+}
 
 void TDM::tblEmployeeWorkBeforePost(TDataSet* dataSet)
 {

@@ -22,6 +22,7 @@ class TDaoInfo;
 class TMemTable;
 class TDataSource;
 class TDataSet;
+class TField;
 
 // Values for the ":name" parameters of a run-time statement, by name.
 using TSqlParams = std::vector<std::pair<QString, TVariant>>;
@@ -219,6 +220,7 @@ public:
     void tblEmployeePaymentAfterPost(TDataSet* dataSet);
     void tblEmployeePaymentBeforeCancel(TDataSet* dataSet);
     void tblEmployeePaymentNewRecord(TDataSet* dataSet);
+    static void WorkPriceChanged(const TField* field);
     void tblDeliveryAfterEdit(TDataSet* dataSet);
     void tblDeliveryBeforePost(TDataSet* dataSet);
     void tblDeliveryAfterPost(TDataSet* dataSet);

@@ -246,6 +246,7 @@ void TfEmployee::BindHandlers()
     DBEdit4->OnEnter = Bind(this, &TfEmployee::DBEdit4Enter);
     MaskEdit1->OnExit = Bind(this, &TfEmployee::MaskEdit1Exit);
     DBGrid3->OnColExit = Bind(this, &TfEmployee::DBGrid3ColExit);
+    DBGrid3->OnExit = Bind(this, &TfEmployee::DBGrid3Exit);
     DBGrid3->OnEditButtonClick = Bind(this, &TfEmployee::DBGrid3EditButtonClick);
     SortOnTitleClick(DBGrid2, DM->tblEmployeeWork);
     SortOnTitleClick(DBGrid3, DM->tblEmployeePayment);
@@ -551,6 +552,14 @@ void TfEmployee::DBGrid3ColExit(QObject*)
     if (payments->State() == dsInsert && !payments->Modified()) return;
     const TControlsOff paymentsOff(payments);
     payments->Refresh();
+}
+
+void TfEmployee::DBGrid3Exit(QObject* sender)
+{
+    // The price column is left as much by leaving the grid (Tab, a click on a button) as by
+    // moving to another column.
+    const TField* field = DBGrid3->SelectedField();
+    if (field && field->FieldName() == QLatin1String("work_price")) DBGrid3ColExit(sender);
 }
 
 void TfEmployee::DBGrid3EditButtonClick(QObject*)

@@ -48,6 +48,7 @@ public:
     void DBEdit4Enter(QObject* sender);
     void MaskEdit1Exit(QObject* sender);
     void DBGrid3ColExit(QObject* sender);
+    void DBGrid3Exit(QObject* sender);
     void DBGrid3EditButtonClick(QObject* sender);
     // "Премахни" of the base-salary grid / of the work-payment grid.
     void DeleteWorkRowClick(QObject* sender);

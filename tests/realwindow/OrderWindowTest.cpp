@@ -4,6 +4,14 @@
 
 #include "RealWindowFixture.h"
 
+#include "app/CarVantel.h"
+#include "app/windows/uCarsVantel.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QFile>
+#include <QGroupBox>
+#include <QTemporaryDir>
+
 namespace {
 
 // How the person leaves the order, or the cell, once the last value is typed.
@@ -101,6 +109,74 @@ TEST_F(OrderWindowTest, ASecondLinePickedAfterAClickOnTheFirstLinesNameCellKeeps
     EXPECT_EQ(StoredLines(order), (TRows{{"1", "Маслен филтър", "1", "12.5"}, {"2", "Труд", "1", "30"}}))
         << Situation();
     EXPECT_EQ(Field(order, "invoice_accept"), QStringLiteral("-1")) << Situation();
+}
+
+// The order road walked with the keys alone: F5 and Enter on the question, the car picked through
+// its ">>" by Enter, Tab on to the client, a line picked from stock by Ctrl+Ins and Enter (in
+// "Наличност" the article number typed and Enter), the quantity reached by the arrows and typed
+// over, the invoice ticked by Tab and Space, F2, F7 and the PDF saved from the preview by Ctrl+S.
+TEST_F(OrderWindowTest, TheOrderRoadWalkedByTheKeysAloneIsStoredAndSavedAsPdf)
+{
+    CreateReportTemplates(*application_);  // as the program's start makes them
+    ClearOrders();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = folder.filePath(QStringLiteral("order.pdf"));
+    // Every question of the program's own box gets Enter, its default "Да".
+    watcher_->AnswerByKey(QStringLiteral("fMyMessage"), Qt::Key_Return, Qt::NoModifier, -1);
+    const qint32 order = NewOrderByKeys();
+    ASSERT_EQ(TControl::Of(QApplication::focusWidget()), fCarVantel->fbtCarSearch) << Situation();
+    watcher_->AnswerByKey(QStringLiteral("fCars"), Qt::Key_Return);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(watcher_->Saw(QStringLiteral("fCars"))) << "Enter on \">>\" opened no cars: " << Situation();
+    const QString car = fCarVantel->dbeCarNumber->Text();
+    EXPECT_FALSE(car.isEmpty()) << Situation();
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(fCarVantel->gbClient->isAncestorOf(QApplication::focusWidget())) << Situation();
+
+    watcher_->OnModal(QStringLiteral("fSearch"), [this](QWidget*) {
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);  // from the name search to the article number's
+        Type(QStringLiteral("F10"));
+        Press(Qt::Key_Return);
+    });
+    Press(Qt::Key_Insert, Qt::ControlModifier);
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(watcher_->Saw(QStringLiteral("fSearch"))) << Situation();
+    ASSERT_EQ(DM->tblSaleDetail->FieldByName(QStringLiteral("article_code"))->AsString(), QStringLiteral("F10"))
+        << Situation();
+    TDBGrid* lines = fCarVantel->MyDBGrid1;
+    ASSERT_EQ(lines->SelectedField()->FieldName(), QStringLiteral("article_name")) << Situation();
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    ASSERT_EQ(lines->SelectedField()->FieldName(), QStringLiteral("sale_quantity")) << Situation();
+    Type(QStringLiteral("2"));
+    // Tab leaves the lines for the totals' panel, whose first box is the invoice's.
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(fCarVantel->cbxInvoice)) << Situation();
+    Press(Qt::Key_Space);
+    ASSERT_TRUE(fCarVantel->cbxInvoice->Checked()) << Situation();
+    Press(Qt::Key_F2);
+    EXPECT_TRUE(watcher_->Saw(kFinished)) << Situation();
+
+    watcher_->OnModal(QStringLiteral("ReportPreview"), [this, pdf](QWidget*) {
+        watcher_->OnModal(QStringLiteral("QFileDialog"), [this, pdf](QWidget*) {
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(pdf);
+            Press(Qt::Key_Return);
+        });
+        Press(Qt::Key_S, Qt::ControlModifier);
+        Press(Qt::Key_Escape);
+    });
+    Press(Qt::Key_F7);
+    EXPECT_TRUE(watcher_->Saw(QStringLiteral("ReportPreview"))) << Situation();
+
+    ExpectAlive();
+    EXPECT_EQ(Field(order, "invoice_accept"), QStringLiteral("-1")) << Situation();
+    EXPECT_EQ(Field(order, "invoice"), QStringLiteral("-1")) << Situation();
+    EXPECT_NE(Field(order, "car_id"), QString()) << Situation();
+    EXPECT_EQ(StoredLines(order), (TRows{{"1", "Маслен филтър", "2", "12.5"}})) << Situation();
+    EXPECT_TRUE(QFile::exists(pdf)) << "no PDF saved from the preview: " << Situation();
 }
 
 // --- a value typed and not left, then the order left --------------------------------------------

@@ -78,6 +78,35 @@ TEST_F(StaffWindowTest, APayRowTypedAndSavedWithoutLeavingItsCellIsStored)
         << Situation();
 }
 
+// A new work payment typed as a person types it, the work and then its price, with "40 % от
+// цената" ticked; the price left by a click on "Платено", or by Tab out of the grid, and "Запис":
+// 40 % of the price is stored as the payment.
+class StaffPayRuleTest : public StaffWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StaffPayRuleTest, ANewWorkPaymentIsStoredWithItsPercentOfThePrice)
+{
+    const bool byTab = GetParam();
+    InStaffWindow([this, byTab](TfEmployee& staff) {
+        ASSERT_TRUE(staff.cbUpDelivery->Checked());
+        NewRow(staff.DBGrid3);
+        if (HasFatalFailure()) return;
+        ClickCell(staff.DBGrid3, "work");
+        Type(QStringLiteral("Ремонт"));
+        ClickCell(staff.DBGrid3, "work_price");
+        Type(QStringLiteral("200"));
+        if (byTab) Press(Qt::Key_Tab);
+        else ClickCell(staff.DBGrid3, "payment");
+        Click(staff.bSave);
+    });
+    EXPECT_EQ(Rows(QStringLiteral("SELECT work, printf('%g', work_price), printf('%g', payment) FROM employee_payment "
+                                  "WHERE id > 1")),
+              (TRows{{"Ремонт", "200", "80"}}))
+        << Situation();
+}
+
+INSTANTIATE_TEST_SUITE_P(PriceLeft, StaffPayRuleTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ByTabAndSave" : "ByAClickOnThePayment"; });
+
 class FirmsWindowTest : public RealWindowTest {};
 
 TEST_F(FirmsWindowTest, AFirmTypedIntoANewRowAndChosenWithEnterIsStoredAndCurrent)

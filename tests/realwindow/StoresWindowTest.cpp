@@ -40,6 +40,31 @@ protected:
         Press(Qt::Key_Insert, Qt::ControlModifier);
         ASSERT_EQ(DM->tblDeliveryDetail->State(), dsInsert) << Situation();
     }
+    // The stores window opened by its button, a new delivery begun, its line typed by `line`, the
+    // delivery ended as the test's parameter says and the window closed; what is asked is answered
+    // by a click on "Да". Gives the last delivery's id from before.
+    qint64 InNewDelivery(const std::function<void(TfStorage&)>& line)
+    {
+        const qint64 deliveries = Scalar(QStringLiteral("SELECT max(id) FROM delivery"));
+        watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
+        watcher_->OnModal(QStringLiteral("fStorage"), [this, line](QWidget*) {
+            TfStorage& stores = *fStorage;
+            NewDelivery(stores);
+            if (HasFatalFailure()) return Click(stores.bClose);
+            line(stores);
+            switch (GetParam()) {
+            case TDeliveryEnd::F2: Press(Qt::Key_F2); break;
+            case TDeliveryEnd::FinishButton: Click(stores.bAdd); break;
+            case TDeliveryEnd::AltOfFinish: Press(u'П', Qt::AltModifier); break;  // "&Приключване"
+            case TDeliveryEnd::CloseButton: break;
+            case TDeliveryEnd::AltOfClose: Press(u'И', Qt::AltModifier); break;  // "&Изход"
+            }
+            if (fStorage->isVisible()) Click(stores.bClose);
+        });
+        Click(fCarVantel->fbtStore);
+        ExpectAlive();
+        return deliveries;
+    }
     // The new line's cells, each clicked and typed into; the last one is not left.
     void TypeLine(TfStorage& stores, const std::vector<std::pair<const char*, QString>>& cells)
     {
@@ -52,30 +77,15 @@ protected:
 
 TEST_P(StoresWindowTest, ADeliveryLineTypedToItsLastCellIsStoredWhole)
 {
-    const qint64 deliveries = Scalar(QStringLiteral("SELECT max(id) FROM delivery"));
-    watcher_->AnswerByClick(QStringLiteral("fMyMessage"), QStringLiteral("OKBtn"), -1);
-    watcher_->OnModal(QStringLiteral("fStorage"), [this](QWidget*) {
-        TfStorage& stores = *fStorage;
-        NewDelivery(stores);
-        if (HasFatalFailure()) return Click(stores.bClose);
+    const qint64 deliveries = InNewDelivery([this](TfStorage& stores) {
         TypeLine(stores, {{"article_code", QStringLiteral("P7")},
                           {"article_name", QStringLiteral("Накладки")},
                           {"delivery_price", QStringLiteral("10")},
                           {"sale_price", QStringLiteral("20")},
                           {"dimention", QStringLiteral("к-т")},
                           {"delivery_quantity", QStringLiteral("3")}});
-        switch (GetParam()) {
-        case TDeliveryEnd::F2: Press(Qt::Key_F2); break;
-        case TDeliveryEnd::FinishButton: Click(stores.bAdd); break;
-        case TDeliveryEnd::AltOfFinish: Press(u'П', Qt::AltModifier); break;  // "&Приключване"
-        case TDeliveryEnd::CloseButton: break;
-        case TDeliveryEnd::AltOfClose: Press(u'И', Qt::AltModifier); break;  // "&Изход"
-        }
-        if (fStorage->isVisible()) Click(stores.bClose);
     });
-    Click(fCarVantel->fbtStore);
 
-    ExpectAlive();
     EXPECT_FALSE(watcher_->Saw(QStringLiteral("Не сте въвели име на номенклатура"))) << Situation();
     EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, article_name, printf('%g', delivery_price), printf('%g', sale_price), "
                                   "dimention, printf('%g', delivery_quantity) FROM delivery_detail WHERE delivery_id > %1")
@@ -93,6 +103,32 @@ TEST_P(StoresWindowTest, ADeliveryLineTypedToItsLastCellIsStoredWhole)
 INSTANTIATE_TEST_SUITE_P(Ends, StoresWindowTest,
                          ::testing::Values(TDeliveryEnd::F2, TDeliveryEnd::FinishButton, TDeliveryEnd::AltOfFinish,
                                            TDeliveryEnd::CloseButton, TDeliveryEnd::AltOfClose),
+                         EndName);
+
+// A name typed into "Наименование" (the cell with the "..." button), then a click on "Дост. цена"
+// and a price typed: the price goes to its own cell, the name stays as typed. Tried once for each
+// way the delivery is finished.
+class NameThenPriceTest : public StoresWindowTest {};
+
+TEST_P(NameThenPriceTest, ANameTypedThenAClickOnThePriceKeepsEachInItsColumn)
+{
+    const qint64 deliveries = InNewDelivery([this](TfStorage& stores) {
+        TypeLine(stores, {{"article_code", QStringLiteral("P8")}, {"article_name", QStringLiteral("Накладки задни")}});
+        ClickCell(stores.DBGrid1, "delivery_price");
+        EXPECT_EQ(stores.DBGrid1->SelectedField()->FieldName(), QStringLiteral("delivery_price")) << Situation();
+        Type(QStringLiteral("10"));
+        ClickCell(stores.DBGrid1, "dimention");
+        Type(QStringLiteral("бр."));
+    });
+
+    EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, article_name, printf('%g', delivery_price), dimention "
+                                  "FROM delivery_detail WHERE delivery_id > %1")
+                       .arg(deliveries)),
+              (TRows{{"P8", "Накладки задни", "10", "бр."}}))
+        << Situation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, NameThenPriceTest, ::testing::Values(TDeliveryEnd::F2, TDeliveryEnd::FinishButton),
                          EndName);
 
 }  // namespace

@@ -150,6 +150,32 @@ TEST_F(StoresTypedTest, TheMarkupQuestionComesOnlyForAPriceTyped)
     }
 }
 
+// A new line typed as a person types it, its name first and then its price, gets its marked-up
+// sale price when the price is left, by a click or by the arrow key.
+TEST_F(StoresTypedTest, ANewLineTypedNameFirstThenPriceGetsItsSalePrice)
+{
+    for (const bool byArrow : {false, true}) {
+        SCOPED_TRACE(byArrow ? "the arrow keys" : "clicks");
+        InNewDelivery([&](TfStorage& w) {
+            ASSERT_TRUE(w.cbUpDelivery->Checked());
+            ASSERT_EQ(w.edUpDelivery->Text(), QStringLiteral("40"));
+            TypeNewLine(w);
+            if (byArrow) Press(Qt::Key_Right);
+            else ClickCell(w.DBGrid1, "delivery_price");
+            ASSERT_EQ(w.DBGrid1->SelectedField()->FieldName(), QStringLiteral("delivery_price"));
+            Type(QStringLiteral("10"));
+            if (byArrow) Press(Qt::Key_Right);
+            else ClickCell(w.DBGrid1, "delivery_quantity");
+            EXPECT_EQ(w.DBGrid1->SelectedField()->FieldName(), QStringLiteral("delivery_quantity"));
+            if (DM->tblDeliveryDetail->State() != dsBrowse) DM->tblDeliveryDetail->Post();
+        });
+        EXPECT_EQ(Rows(QStringLiteral("SELECT article_name, printf('%g', delivery_price), printf('%g', sale_price) "
+                                      "FROM delivery_detail WHERE article_code='K9'")),
+                  (TRows{{"Крушка", "10", "14"}}));
+        Execute(QStringLiteral("DELETE FROM delivery_detail WHERE article_code='K9'"));
+    }
+}
+
 // F2 with the line's name still in its cell finishes the delivery with that name.
 TEST_F(StoresTypedTest, F2FinishesWithTheNameStillInTheCell)
 {
@@ -420,5 +446,53 @@ TEST_F(StaffStartDateTest, AStartDateEmptiedInItsBoxIsClearedNotRefused)
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT ifnull(start_date, 'none') FROM employee WHERE id = 1")), (TRows{{"none"}}));
 }
+
+// --- the staff window's pay rule -------------------------------------------------------------------
+
+struct TPriceLeaveWay {
+    const char* name;
+    void (*leave)(TfEmployee&);
+};
+
+const TPriceLeaveWay kPriceLeaveWays[] = {
+    {"ClickOnPayment", [](TfEmployee& w) { ClickCell(w.DBGrid3, "payment"); }},
+    {"ClickOnCashBox", [](TfEmployee& w) { ClickCell(w.DBGrid3, "cashbox_num"); }},
+    {"TabOutOfTheGrid", [](TfEmployee&) { Press(Qt::Key_Tab); }},
+};
+void PrintTo(const TPriceLeaveWay& way, std::ostream* out) { *out << way.name; }
+
+class StaffPayRuleTest : public StaffWindowFixture, public ::testing::WithParamInterface<TPriceLeaveWay> {
+protected:
+    void SetUp() override { SetUpWith({&TfSetings::cbMessages}); }
+};
+
+// A new work payment typed as a person types it, the work and then its price, with "40 % от
+// цената" ticked: however the price is left, the payment is 40 % of it.
+TEST_P(StaffPayRuleTest, ANewWorkPaymentGetsItsPercentOfThePrice)
+{
+    host_.OnForm(QStringLiteral("fEmployee"), [](TForm& form) {
+        Activate(form);
+        TfEmployee& w = *fEmployee;
+        EXPECT_TRUE(w.cbUpDelivery->Checked());
+        Click(w.DBGrid3->viewport());
+        Press(Qt::Key_Insert);
+        ClickCell(w.DBGrid3, "work");
+        Type(QStringLiteral("Ремонт"));
+        ClickCell(w.DBGrid3, "work_price");
+        Type(QStringLiteral("200"));
+        GetParam().leave(w);
+        Click(w.bSave);
+        Click(w.bCancel);
+        return mrNone;
+    });
+    fCarVantel->fbtEmployee->Click();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT work, printf('%g', work_price), printf('%g', payment) FROM employee_payment "
+                                  "WHERE id > 1")),
+              (TRows{{"Ремонт", "200", "80"}}))
+        << host_.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ByEveryWay, StaffPayRuleTest, ::testing::ValuesIn(kPriceLeaveWays),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -357,4 +357,116 @@ TEST_F(TypingTest, ADateTypedWithItsSeparatorsIntoTheMaskedDate)
     EXPECT_EQ(Rows(QStringLiteral("SELECT employee_name, start_date FROM employee")), (TRows{{"Стоян", QString::number(QDateToDateTime(QDate(2026, 12, 1)), 'f', 1)}}));
 }
 
+// --- the lines worked from the keys -----------------------------------------------------------
+
+// The open cell that has the keys, when the grid has an open cell with the focus.
+QLineEdit* FocusedCell(TDBGrid* grid)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !grid->isAncestorOf(focus)) return nullptr;
+    if (auto* edit = qobject_cast<QLineEdit*>(focus)) return edit;
+    if (auto* list = qobject_cast<QComboBox*>(focus)) return list->lineEdit();
+    return nullptr;
+}
+
+class LinesReachedTest : public TypingTest, public ::testing::WithParamInterface<bool> {};
+
+// Tab or Shift+Tab from the car's panel, round the window until the lines grid: its cell is open
+// with its text selected, as after a click, and what is typed replaces it.
+TEST_P(LinesReachedTest, TheLinesGridReachedByTheKeysShowsItsCellReady)
+{
+    const bool back = GetParam();
+    OrderWithALine();
+    Click(fCarVantel->dbeCarNumber);
+    for (int press = 0; press < 80 && !Lines()->isAncestorOf(QApplication::focusWidget()) &&
+                        QApplication::focusWidget() != Lines();
+         ++press)
+        Press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+    QLineEdit* cell = FocusedCell(Lines());
+    ASSERT_NE(cell, nullptr) << "the grid reached by the keys shows no open cell";
+    EXPECT_TRUE(cell->isVisible());
+    EXPECT_EQ(Selected(), "sale_price");
+    EXPECT_EQ(cell->text().toStdString(), "12.50");
+    EXPECT_EQ(cell->selectedText().toStdString(), "12.50");
+    TypeAtPace(QStringLiteral("14"));
+    Press(Qt::Key_Return);
+    if (DM->tblSaleDetail->State() != dsBrowse) DM->tblSaleDetail->Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT printf('%g', sale_price) FROM sale_detail")), (TRows{{"14"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByTabOrShiftTab, LinesReachedTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ShiftTab" : "Tab"; });
+
+// The arrows walk a line's cells both ways, from an open cell as from a closed one; every cell
+// that opens for typing is entered with its whole text selected.
+TEST_F(TypingTest, TheArrowsWalkAnOrderLinesCellsBothWays)
+{
+    OrderWithALine();
+    ClickCell(Lines(), "article_name");
+    const auto walk = [this](Qt::Key key) {
+        std::vector<std::string> walked{Selected()};
+        for (int press = 0; press < 10; ++press) {
+            Press(key);
+            if (Selected() == walked.back()) break;
+            walked.push_back(Selected());
+            if (QLineEdit* cell = FocusedCell(Lines()))
+                EXPECT_EQ(cell->selectedText(), cell->text()) << "in " << Selected();
+            else
+                EXPECT_FALSE(Lines()->CanEditColumn(Lines()->SelectedIndex())) << Selected() << " shows no open cell";
+        }
+        return walked;
+    };
+    EXPECT_EQ(walk(Qt::Key_Right), (std::vector<std::string>{"article_name", "dimention", "sale_quantity", "sale_price",
+                                                            "discount", "TotalSaleSum"}));
+    EXPECT_EQ(walk(Qt::Key_Left), (std::vector<std::string>{"TotalSaleSum", "discount", "sale_price", "sale_quantity",
+                                                           "dimention", "article_name", "cur_prod_count"}));
+}
+
+// A cell reached by an arrow and typed into holds just what was typed: the unit in its pick list
+// and the quantity alike.
+TEST_F(TypingTest, ACellReachedByAnArrowIsTypedOver)
+{
+    OrderWithALine();
+    ClickCell(Lines(), "article_name");
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Selected(), "dimention");
+    TypeAtPace(QStringLiteral("кг."));
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Selected(), "sale_quantity");
+    TypeAtPace(QStringLiteral("3"));
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Selected(), "sale_price");
+    if (DM->tblSaleDetail->State() != dsBrowse) DM->tblSaleDetail->Post();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT dimention, printf('%g', sale_quantity), printf('%g', sale_price) FROM sale_detail")),
+              (TRows{{"кг.", "3", "12.5"}}));
+}
+
+// In the delivery's lines, Right and Left from the open cell of every column move to the next
+// and the previous column.
+TEST_F(TypingTest, TheArrowsLeaveEveryOpenCellOfADeliveryLine)
+{
+    app::MainFormReady = true;
+    fStorage->SetDeliveryReadOnly(true);
+    fStorage->SetStoreReadOnly(true);
+    OnTheFirstDelivery([](TfStorage& w) {
+        TDBGrid* grid = w.DBGrid1;
+        const int last = grid->Columns().Count() - 1;
+        ClickCell(grid, "article_code");
+        for (int column = 0; column <= last; ++column) {
+            const std::string field = grid->Columns()[column]->FieldName().toStdString();
+            SCOPED_TRACE(field);
+            for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Left}) {
+                grid->SetSelectedIndex(column);
+                grid->SetEditorMode(true);
+                ASSERT_NE(FocusedCell(grid), nullptr);
+                Press(key);
+                const int expected = std::clamp(column + (key == Qt::Key_Right ? 1 : -1), 0, last);
+                EXPECT_EQ(grid->SelectedIndex(), expected);
+            }
+        }
+        EXPECT_EQ(DM->tblDeliveryDetail->FieldByName(QStringLiteral("id"))->AsInteger(), 1);
+        if (DM->tblDeliveryDetail->State() != dsBrowse) DM->tblDeliveryDetail->Cancel();
+    });
+}
+
 }  // namespace
