@@ -13,14 +13,11 @@
 // once).
 
 #include "BenchSupport.h"
+#include "PartsTable.h"
 
 #include "dataaccess/DaoDataBase.h"
 #include "dataaccess/DaoTable.h"
 #include "platform/dao/DaoConstants.h"
-#include "platform/dao/DaoDatabase.h"
-#include "platform/dao/DaoEngine.h"
-#include "platform/dao/DaoField.h"
-#include "platform/dao/DaoTableDef.h"
 #include "platform/toolkit/DataSource.h"
 #include "platform/toolkit/gui/DBGrid.h"
 #include "platform/toolkit/gui/Form.h"
@@ -69,22 +66,9 @@ const char* const kSelect = "SELECT id, code, name, unit, sold, price, discount,
 void BuildOrderLines(const QString& path, int rows)
 {
     using namespace dao;
-    {
-        DBEngine engine(QStringLiteral("3.6"));
-        auto db = engine.CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
-        auto td = db->CreateTableDef(QStringLiteral("order_lines"));
-        auto id = td->CreateField(QStringLiteral("id"), dbLong);
-        id->SetAttributes(dbAutoIncrField);
-        td->Fields().Append(id);
-        td->Fields().Append(td->CreateField(QStringLiteral("code"), dbText, 12));
-        td->Fields().Append(td->CreateField(QStringLiteral("name"), dbText, 60));
-        td->Fields().Append(td->CreateField(QStringLiteral("unit"), dbText, 6));
-        td->Fields().Append(td->CreateField(QStringLiteral("sold"), dbDate));
-        for (const char* money : {"price", "discount", "amount"})
-            td->Fields().Append(td->CreateField(QString::fromLatin1(money), dbCurrency));
-        db->TableDefs().Append(td);
-        db->Close();
-    }
+    bench::CreateCounterTable(path, QStringLiteral("order_lines"),
+                              {{"code", dbText, 12}, {"name", dbText, 60}, {"unit", dbText, 6}, {"sold", dbDate},
+                               {"price", dbCurrency}, {"discount", dbCurrency}, {"amount", dbCurrency}});
     // The rows go in through SQLite directly: filling is not what is measured.
     const QStringList names{QStringLiteral("Маслен филтър"),     QStringLiteral("Спирачни накладки"),
                             QStringLiteral("Ангренажен ремък"),  QStringLiteral("Запалителна свещ"),
