@@ -4,6 +4,7 @@
 #include "platform/dao/DaoDatabase.h"
 #include "platform/dao/DaoEngine.h"
 #include "platform/dao/DaoField.h"
+#include "platform/dao/DaoIndex.h"
 #include "platform/dao/DaoTableDef.h"
 
 #include <sqlite3.h>
@@ -13,7 +14,8 @@
 
 namespace bench {
 
-void CreateCounterTable(const QString& path, const QString& table, std::initializer_list<FieldSpec> fields)
+void CreateCounterTable(const QString& path, const QString& table, std::initializer_list<FieldSpec> fields,
+                        std::initializer_list<const char*> indexed)
 {
     using namespace dao;
     DBEngine engine(QStringLiteral("3.6"));
@@ -24,6 +26,11 @@ void CreateCounterTable(const QString& path, const QString& table, std::initiali
     td->Fields().Append(id);
     for (const FieldSpec& f : fields)
         td->Fields().Append(td->CreateField(QString::fromLatin1(f.name), f.type, f.size));
+    for (const char* field : indexed) {
+        auto index = td->CreateIndex(QStringLiteral("By_") + QString::fromLatin1(field));
+        index->Fields().Append(index->CreateField(QString::fromLatin1(field)));
+        td->Indexes().Append(index);
+    }
     db->TableDefs().Append(td);
     db->Close();
 }

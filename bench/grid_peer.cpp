@@ -10,7 +10,7 @@
 //  - memory held after scrolling to the end (the heap in use).
 // Sizes: a hundred thousand and a million rows; --rows=N runs only that size, --runs=N sets how
 // many runs each figure takes the median of (3; Page Down over a million rows, minutes long, runs
-// once).
+// once), --bare=1 leaves the table without its index.
 
 #include "BenchSupport.h"
 #include "PartsTable.h"
@@ -44,8 +44,11 @@
 
 namespace {
 
+using bench::FieldSpec;
+
 int gChosenRows = 0;
 int gRuns = 3;
+int gBare = 0;
 // Scrolling page by page through more rows than this is measured once.
 constexpr int kLongScroll = 200000;
 
@@ -61,14 +64,19 @@ constexpr int kIdColumn = 0;
 
 const char* const kSelect = "SELECT id, code, name, unit, sold, price, discount, amount FROM order_lines";
 
-// order_lines(id counter, code text 12, name text 60, unit text 6, sold date, price, discount,
-// amount currency) holding that many rows of the same values on every run.
+// order_lines(id counter, order_id long, code text 12, name text 60, unit text 6, sold date,
+// price, discount, amount currency) holding that many rows of the same values on every run, about
+// five to an order; indexed by order_id as the program's own sale lines are, unless --bare=1.
 void BuildOrderLines(const QString& path, int rows)
 {
     using namespace dao;
-    bench::CreateCounterTable(path, QStringLiteral("order_lines"),
-                              {{"code", dbText, 12}, {"name", dbText, 60}, {"unit", dbText, 6}, {"sold", dbDate},
-                               {"price", dbCurrency}, {"discount", dbCurrency}, {"amount", dbCurrency}});
+    const std::initializer_list<FieldSpec> fields{{"order_id", dbLong},      {"code", dbText, 12},   {"name", dbText, 60},
+                                                  {"unit", dbText, 6},       {"sold", dbDate},       {"price", dbCurrency},
+                                                  {"discount", dbCurrency}, {"amount", dbCurrency}};
+    if (gBare)
+        bench::CreateCounterTable(path, QStringLiteral("order_lines"), fields);
+    else
+        bench::CreateCounterTable(path, QStringLiteral("order_lines"), fields, {"order_id"});
     // The rows go in through SQLite directly: filling is not what is measured.
     const QStringList names{QStringLiteral("Маслен филтър"),     QStringLiteral("Спирачни накладки"),
                             QStringLiteral("Ангренажен ремък"),  QStringLiteral("Запалителна свещ"),
@@ -80,8 +88,8 @@ void BuildOrderLines(const QString& path, int rows)
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(raw,
-                       "INSERT INTO order_lines (code, name, unit, sold, price, discount, amount) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                       "INSERT INTO order_lines (code, name, unit, sold, price, discount, amount, order_id) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                        -1, &ins, nullptr);
     unsigned seed = 12345;
     for (int i = 0; i < rows; ++i) {
@@ -98,6 +106,7 @@ void BuildOrderLines(const QString& path, int rows)
         sqlite3_bind_double(ins, 5, price);
         sqlite3_bind_double(ins, 6, discount);
         sqlite3_bind_double(ins, 7, price - discount);
+        sqlite3_bind_int(ins, 8, i / 5 + 1);
         sqlite3_step(ins);
         sqlite3_reset(ins);
     }
@@ -421,6 +430,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::RunBenchmarks(argc, argv, {{"--rows=", &gChosenRows}, {"--runs=", &gRuns}}, RegisterBenchmarks);
+    bench::RunBenchmarks(argc, argv, {{"--rows=", &gChosenRows}, {"--runs=", &gRuns}, {"--bare=", &gBare}}, RegisterBenchmarks);
     return 0;
 }
