@@ -816,8 +816,6 @@ bool Recordset::KeyKnownAt(qint64 position) const
             return true;
         if (keysWhole_)
             return false;
-        const qint64 chunk = keyChunk_;
-        keyChunk_ = std::min(kMostKeys, keyChunk_ * 2);
         if (*keyTotal_ >= 0) {
             if (position >= *keyTotal_)
                 return false;
@@ -826,12 +824,19 @@ bool Recordset::KeyKnownAt(qint64 position) const
                 return true;
             // From the nearer end.
             if (last - position < position - first) {
-                ReadKeysBackward(last - position + chunk);
+                ReadKeysBackward(last - position + NextKeyChunk());
                 continue;
             }
         }
-        ReadKeysForward(position - first + chunk);
+        ReadKeysForward(position - first + NextKeyChunk());
     }
+}
+
+qint64 Recordset::NextKeyChunk() const
+{
+    const qint64 chunk = keyChunk_;
+    keyChunk_ = std::min(kMostKeys, keyChunk_ * 2);
+    return chunk;
 }
 
 qint64 Recordset::KeyAt(qint64 position) const
@@ -951,8 +956,7 @@ qint64 Recordset::PositionOfKey(qint64 key) const
             return -1;
         // Between the keys read from either end: read on to it.
         while (!keysWhole_ && keys_.back() < key && (lastKeys_.empty() || key < lastKeys_.front())) {
-            ReadKeysForward(keyChunk_);
-            keyChunk_ = std::min(kMostKeys, keyChunk_ * 2);
+            ReadKeysForward(NextKeyChunk());
         }
         return PositionOfKey(key);
     }

@@ -153,6 +153,8 @@ private:
     // Whether there is a row at `position`, its key read (and the keys before it from the nearer
     // end read, when they were not); false past the last row.
     bool KeyKnownAt(qint64 position) const;
+    // How many keys the next reading takes beyond what it needs: more each time.
+    qint64 NextKeyChunk() const;
     // The key at a position KeyKnownAt has answered for.
     qint64 KeyAt(qint64 position) const;
     // Where the keys read from the end begin; the row count when none are.
