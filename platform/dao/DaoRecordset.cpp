@@ -806,7 +806,7 @@ bool Recordset::ReadsKeysInChunks() const
            && (type_ != dbOpenTable || index_.isEmpty());
 }
 
-bool Recordset::KeyKnownAt(qint64 position) const
+bool Recordset::ReadKeysTo(qint64 position) const
 {
     for (;;) {
         if (position < 0)

@@ -152,7 +152,12 @@ private:
     bool ReadsKeysInChunks() const;
     // Whether there is a row at `position`, its key read (and the keys before it from the nearer
     // end read, when they were not); false past the last row.
-    bool KeyKnownAt(qint64 position) const;
+    bool KeyKnownAt(qint64 position) const
+    {
+        return (position >= 0 && position < qint64(keys_.size())) || ReadKeysTo(position);
+    }
+    // KeyKnownAt for a position past the first keys read.
+    bool ReadKeysTo(qint64 position) const;
     // How many keys the next reading takes beyond what it needs: more each time.
     qint64 NextKeyChunk() const;
     // The key at a position KeyKnownAt has answered for.
