@@ -4,6 +4,7 @@
 #include "platform/dao/DaoDatabase.h"
 #include "platform/dao/DaoEngine.h"
 #include "platform/dao/DaoField.h"
+#include "platform/dao/DaoIndex.h"
 #include "platform/dao/DaoTableDef.h"
 
 #include <sqlite3.h>
@@ -13,24 +14,32 @@
 
 namespace bench {
 
+void CreateCounterTable(const QString& path, const QString& table, std::initializer_list<FieldSpec> fields,
+                        std::initializer_list<const char*> indexed)
+{
+    using namespace dao;
+    DBEngine engine(QStringLiteral("3.6"));
+    auto db = engine.CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
+    auto td = db->CreateTableDef(table);
+    auto id = td->CreateField(QStringLiteral("id"), dbLong);
+    id->SetAttributes(dbAutoIncrField);
+    td->Fields().Append(id);
+    for (const FieldSpec& f : fields)
+        td->Fields().Append(td->CreateField(QString::fromLatin1(f.name), f.type, f.size));
+    for (const char* field : indexed) {
+        auto index = td->CreateIndex(QStringLiteral("By_") + QString::fromLatin1(field));
+        index->Fields().Append(index->CreateField(QString::fromLatin1(field)));
+        td->Indexes().Append(index);
+    }
+    db->TableDefs().Append(td);
+    db->Close();
+}
+
 void BuildPartsDatabase(const QString& path, int rows)
 {
     using namespace dao;
-    {
-        DBEngine engine(QStringLiteral("3.6"));
-        auto db = engine.CreateDatabase(path, QString::fromLatin1(dbLangGeneral));
-        auto td = db->CreateTableDef(QStringLiteral("parts"));
-        auto id = td->CreateField(QStringLiteral("id"), dbLong);
-        id->SetAttributes(dbAutoIncrField);
-        td->Fields().Append(id);
-        td->Fields().Append(td->CreateField(QStringLiteral("name"), dbText, 40));
-        td->Fields().Append(td->CreateField(QStringLiteral("price"), dbDouble));
-        td->Fields().Append(td->CreateField(QStringLiteral("qty"), dbLong));
-        td->Fields().Append(td->CreateField(QStringLiteral("bought"), dbDate));
-        td->Fields().Append(td->CreateField(QStringLiteral("active"), dbBoolean));
-        db->TableDefs().Append(td);
-        db->Close();
-    }
+    CreateCounterTable(path, QStringLiteral("parts"),
+                       {{"name", dbText, 40}, {"price", dbDouble}, {"qty", dbLong}, {"bought", dbDate}, {"active", dbBoolean}});
     // The rows go in through SQLite directly: filling is not what is measured.
     sqlite3* raw = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &raw);

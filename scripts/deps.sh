@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libqt6opengl6-dev libsqlite3-dev sqlite3 libjpeg-dev
           libx11-dev libxtst-dev libxcb1-dev openbox xdotool
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth poppler-utils fonts-dejavu-core python3
+          libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite xvfb xauth poppler-utils fonts-dejavu-core python3
           qt6-translations-l10n qt6-l10n-tools)
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <sqlite3.h>
@@ -24,6 +25,10 @@ constexpr qint64 kLargeWindow = 2048;
 // A search matching at most this many rows finds their positions by key.
 constexpr size_t kFewMatches = 64;
 constexpr int kInBatch = 32;
+// Keys read at once: the first screens' worth when the rows open, more and more as they are
+// read on.
+constexpr qint64 kFirstKeys = 256;
+constexpr qint64 kMostKeys = 65536;
 
 // Every piece of SQL whose spelling is the engine's.
 const jet::SqliteDialect kDialect;
@@ -312,6 +317,23 @@ struct RecordsetSource {
 };
 
 namespace {
+
+// The largest row key of the table the rows come from; none when it has no rows.
+std::optional<qint64> LargestKey(const RecordsetSource& source)
+{
+    SqlStatement& s = source.store->Cached(QStringLiteral("SELECT max(%1) FROM %2 AS q").arg(RowKeyOfQ(), source.readTable));
+    ResetOnExit reset{s};
+    if (!s.Step() || sqlite3_column_type(s.Get(), 0) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_int64(s.Get(), 0);
+}
+
+// Binds a key to the statement's value of that number, named as criteria name their values.
+void BindNamedKey(SqlStatement& s, int number, qint64 key)
+{
+    const QByteArray name = kDialect.BoundValue(number).toUtf8();
+    s.BindKey(sqlite3_bind_parameter_index(s.Get(), name.constData()), key);
+}
 
 // Copies beyond this many cells go to a temporary table: SQLite fills one faster than memory
 // grows to hold them, and a small copy is read back faster from memory.
@@ -680,6 +702,9 @@ void Recordset::Close()
     for (const auto& f : fields_)
         f->Detach();
     keys_.clear();
+    lastKeys_.clear();
+    keysWhole_ = true;
+    keyTotal_.reset();
     rowsPending_ = copyPending_ = false;
     positions_.clear();
     windowValues_.clear();
@@ -728,19 +753,35 @@ SqlStatement& Recordset::KeyStatement() const
 void Recordset::LoadKeys(qint64 keepKey, bool keep)
 {
     CheckOpen();
-    std::vector<qint64> keys;
-    if (source_->InMemory() && whereSql_.isEmpty() && orderSql_.isEmpty()) {
-        keys.resize(size_t(source_->copy->rows));
-        std::iota(keys.begin(), keys.end(), qint64(1));
+    lastKeys_.clear();
+    keyTotal_.reset();
+    keyChunk_ = kFirstKeys;
+    if (!keep && ReadsKeysInChunks()) {
+        const std::optional<qint64> largest = LargestKey(*source_);
+        rowsPending_ = false;
+        keys_.clear();
+        keysWhole_ = !largest;
+        if (largest) {
+            keyBound_ = *largest;
+            keyTotal_ = std::make_shared<qint64>(-1);
+            ReadKeysForward(kFirstKeys);
+        }
     } else {
-        SqlStatement& s = KeyStatement();
-        ResetOnExit reset{s};
-        source_->BindParams(s, whereValues_);
-        while (s.Step())
-            keys.push_back(sqlite3_column_int64(s.Get(), 0));
+        std::vector<qint64> keys;
+        if (source_->InMemory() && whereSql_.isEmpty() && orderSql_.isEmpty()) {
+            keys.resize(size_t(source_->copy->rows));
+            std::iota(keys.begin(), keys.end(), qint64(1));
+        } else {
+            SqlStatement& s = KeyStatement();
+            ResetOnExit reset{s};
+            source_->BindParams(s, whereValues_);
+            while (s.Step())
+                keys.push_back(sqlite3_column_int64(s.Get(), 0));
+        }
+        rowsPending_ = false;
+        keys_ = std::move(keys);
+        keysWhole_ = true;
     }
-    rowsPending_ = false;
-    keys_ = std::move(keys);
     positionsValid_ = false;
     InvalidateCache();
     // The rows are read afresh as a recordset just opened reads them: from the first row on, not
@@ -758,8 +799,167 @@ void Recordset::LoadKeys(qint64 keepKey, bool keep)
     seen_ = count > 0 ? std::max<qint64>(1, std::min(count, p + 1)) : 0;
 }
 
+bool Recordset::ReadsKeysInChunks() const
+{
+    // Key order alone lets the keys be read on from where the last reading stopped.
+    return source_->kind == RecordsetSource::Kind::TableRows && orderSql_.isEmpty() && source_->maxRecords == 0
+           && (type_ != dbOpenTable || index_.isEmpty());
+}
+
+bool Recordset::ReadKeysTo(qint64 position) const
+{
+    for (;;) {
+        if (position < 0)
+            return false;
+        const qint64 first = qint64(keys_.size());
+        if (position < first)
+            return true;
+        if (keysWhole_)
+            return false;
+        if (*keyTotal_ >= 0) {
+            if (position >= *keyTotal_)
+                return false;
+            const qint64 last = LastKeysStart();
+            if (position >= last)
+                return true;
+            // From the nearer end.
+            if (last - position < position - first) {
+                ReadKeysBackward(last - position + NextKeyChunk());
+                continue;
+            }
+        }
+        ReadKeysForward(position - first + NextKeyChunk());
+    }
+}
+
+qint64 Recordset::NextKeyChunk() const
+{
+    const qint64 chunk = keyChunk_;
+    keyChunk_ = std::min(kMostKeys, keyChunk_ * 2);
+    return chunk;
+}
+
+qint64 Recordset::KeyAt(qint64 position) const
+{
+    return position < qint64(keys_.size()) ? keys_[size_t(position)] : lastKeys_[size_t(position - LastKeysStart())];
+}
+
+qint64 Recordset::LastKeysStart() const { return *keyTotal_ - qint64(lastKeys_.size()); }
+
+qint64 Recordset::KeyCount() const
+{
+    if (keysWhole_)
+        return qint64(keys_.size());
+    if (*keyTotal_ < 0) {
+        // A count of the rows is had without stepping through them while none was added since
+        // the keys were taken.
+        const bool plain = whereSql_.isEmpty() && LargestKey(*source_) == keyBound_;
+        const int bound = int(whereValues_.size()) + 1;
+        QString sql = QStringLiteral("SELECT count(*) FROM %1 AS q").arg(source_->readTable);
+        if (!plain)
+            sql += QStringLiteral(" WHERE ") + And(whereSql_, RowKeyOfQ() + QStringLiteral(" <= ") + kDialect.BoundValue(bound));
+        SqlStatement& s = source_->store->Cached(sql);
+        ResetOnExit reset{s};
+        source_->BindParams(s, whereValues_);
+        if (!plain)
+            BindNamedKey(s, bound, keyBound_);
+        const qint64 counted = s.Step() ? sqlite3_column_int64(s.Get(), 0) : 0;
+        if (counted <= qint64(keys_.size())) {
+            // Rows deleted since the first keys were read: the rest are read instead.
+            ReadAllKeys();
+            return qint64(keys_.size());
+        }
+        *keyTotal_ = counted;
+    }
+    return *keyTotal_;
+}
+
+void Recordset::ReadAllKeys() const
+{
+    if (!keysWhole_)
+        ReadKeysForward(-1);
+}
+
+std::vector<qint64> Recordset::ReadKeyRange(qint64 rows, bool backward) const
+{
+    const int first = int(whereValues_.size()) + 1;
+    const QString range = QStringLiteral("%1 > %2 AND %1 <= %3").arg(RowKeyOfQ(), kDialect.BoundValue(first), kDialect.BoundValue(first + 1));
+    SqlStatement& s = source_->store->Cached(source_->KeySelect(And(whereSql_, range), backward ? RowKeyOfQ() + QStringLiteral(" DESC") : QString())
+                                             + QStringLiteral(" LIMIT ") + kDialect.BoundValue(first + 2));
+    ResetOnExit reset{s};
+    source_->BindParams(s, whereValues_);
+    BindNamedKey(s, first, keys_.empty() ? std::numeric_limits<qint64>::min() : keys_.back());
+    BindNamedKey(s, first + 1, lastKeys_.empty() ? keyBound_ : lastKeys_.front() - 1);
+    BindNamedKey(s, first + 2, rows);
+    std::vector<qint64> keys;
+    keys.reserve(size_t(std::clamp<qint64>(rows, 0, kMostKeys)));
+    while (s.Step())
+        keys.push_back(sqlite3_column_int64(s.Get(), 0));
+    return keys;
+}
+
+void Recordset::ReadKeysForward(qint64 rows) const
+{
+    const std::vector<qint64> keys = ReadKeyRange(rows, false);
+    keys_.insert(keys_.end(), keys.begin(), keys.end());
+    positionsValid_ = false;
+    if (rows < 0 || qint64(keys.size()) < rows)
+        JoinKeys();
+}
+
+void Recordset::ReadKeysBackward(qint64 rows) const
+{
+    const std::vector<qint64> keys = ReadKeyRange(rows, true);
+    lastKeys_.insert(lastKeys_.begin(), keys.rbegin(), keys.rend());
+    if (qint64(keys.size()) < rows)
+        JoinKeys();
+}
+
+void Recordset::JoinKeys() const
+{
+    if (keysWhole_)
+        return;
+    const qint64 counted = *keyTotal_;
+    const qint64 lastStart = counted >= 0 ? LastKeysStart() : qint64(keys_.size());
+    keys_.insert(keys_.end(), lastKeys_.begin(), lastKeys_.end());
+    lastKeys_.clear();
+    lastKeys_.shrink_to_fit();
+    keysWhole_ = true;
+    keyTotal_.reset();
+    positionsValid_ = false;
+    const qint64 count = qint64(keys_.size());
+    if (counted < 0 || counted == count)
+        return;
+    // Rows deleted by another user since they were counted: the rows read from the end stand
+    // that much nearer the start. Recordsets are only ever made non-const.
+    auto* self = const_cast<Recordset*>(this);
+    const qint64 shift = count - counted;
+    if (self->pos_ >= lastStart)
+        self->pos_ = std::clamp<qint64>(self->pos_ + shift, -1, count);
+    if (self->seen_ > lastStart)
+        self->seen_ = std::clamp<qint64>(self->seen_ + shift, 0, count);
+    InvalidateCache();
+}
+
 qint64 Recordset::PositionOfKey(qint64 key) const
 {
+    if (!keysWhole_) {
+        if (key <= keys_.back()) {
+            const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+            return *it == key ? qint64(it - keys_.begin()) : -1;
+        }
+        if (!lastKeys_.empty() && key >= lastKeys_.front()) {
+            const auto it = std::lower_bound(lastKeys_.begin(), lastKeys_.end(), key);
+            return it != lastKeys_.end() && *it == key ? LastKeysStart() + qint64(it - lastKeys_.begin()) : -1;
+        }
+        if (key > keyBound_)
+            return -1;
+        // Between the keys read from either end: read on to it.
+        while (!keysWhole_ && keys_.back() < key && (lastKeys_.empty() || key < lastKeys_.front())) {
+            ReadKeysForward(NextKeyChunk());
+        }
+        return PositionOfKey(key);
+    }
     if (!positionsValid_) {
         // Keys in ascending order, as a table's rows come, are searched; any other order is hashed.
         keysAscending_ = std::adjacent_find(keys_.begin(), keys_.end(), std::greater_equal<>()) == keys_.end();
@@ -807,17 +1007,24 @@ void Recordset::FetchWindow(qint64 position) const
         store.RefreshCache();
     }
     const size_t columns = source_->columns.size();
-    const qint64 count = qint64(keys_.size());
     qint64 start = position;
     if (!windowState_.empty() && position < windowStart_ && position >= windowStart_ - windowSize_)
         start = std::max<qint64>(0, position - windowSize_ + 1);
-    const qint64 end = std::min(count, start + windowSize_);
+    // The window's keys are read first; it stays within the keys read from one end.
+    KeyKnownAt(position);
+    KeyKnownAt(start);
+    KeyKnownAt(start + windowSize_ - 1);
+    const bool fromEnd = position >= qint64(keys_.size());
+    const qint64 partStart = fromEnd ? LastKeysStart() : 0;
+    const qint64 partEnd = fromEnd ? *keyTotal_ : qint64(keys_.size());
+    start = std::max(start, partStart);
+    const qint64 end = std::min(partEnd, start + windowSize_);
     const qint64 n = end - start;
     windowStart_ = start;
     windowState_.assign(size_t(n), 2);
     // The values are written over in place: a slot of a row not found is never read.
     windowValues_.resize(size_t(n) * columns);
-    const qint64* slice = keys_.data() + start;
+    const qint64* slice = (fromEnd ? lastKeys_.data() : keys_.data()) + (start - partStart);
     bool ascending = true;
     for (qint64 i = 1; i < n && ascending; ++i)
         ascending = slice[i] > slice[i - 1];
@@ -878,7 +1085,7 @@ void Recordset::CheckCurrent() const
     CheckRows();
     if (currentDeleted_)
         RecordDeleted();
-    if (pos_ < 0 || pos_ >= qint64(keys_.size()))
+    if (!KeyKnownAt(pos_))
         NoCurrentRecord();
 }
 
@@ -948,9 +1155,9 @@ std::vector<TVariant> Recordset::ReadBaseRow(qint64 key) const
 
 void Recordset::SetPosition(qint64 position)
 {
-    const qint64 count = qint64(keys_.size());
-    pos_ = std::clamp<qint64>(position, -1, count);
-    seen_ = std::max(seen_, std::min(pos_ + 1, count));
+    const bool onRow = KeyKnownAt(position);
+    pos_ = onRow ? position : (position < 0 ? -1 : KeyCount());
+    seen_ = std::max(seen_, onRow ? pos_ + 1 : std::max<qint64>(pos_, 0));
     currentDeleted_ = false;
 }
 
@@ -992,7 +1199,7 @@ bool Recordset::Bof() const
 bool Recordset::Eof() const
 {
     CheckRows();
-    return keys_.empty() || pos_ >= qint64(keys_.size());
+    return keys_.empty() || (pos_ >= 0 && !KeyKnownAt(pos_));
 }
 
 void Recordset::MoveFirst()
@@ -1012,8 +1219,10 @@ void Recordset::MoveLast()
     LeaveEdit();
     if (keys_.empty())
         NoCurrentRecord();
-    SetPosition(qint64(keys_.size()) - 1);
-    seen_ = qint64(keys_.size());
+    // Reading the last keys may find rows gone since they were counted.
+    KeyKnownAt(KeyCount() - 1);
+    SetPosition(KeyCount() - 1);
+    seen_ = KeyCount();
 }
 
 void Recordset::MoveNext()
@@ -1066,7 +1275,7 @@ void Recordset::Move(int rows, const QByteArray& start)
 int Recordset::AbsolutePosition() const
 {
     CheckRows();
-    if (currentDeleted_ || pos_ < 0 || pos_ >= qint64(keys_.size()))
+    if (currentDeleted_ || !KeyKnownAt(pos_))
         return -1;
     return int(pos_);
 }
@@ -1075,7 +1284,7 @@ void Recordset::SetAbsolutePosition(int position)
 {
     CheckRows();
     CheckScrollable();
-    if (position < 0 || position >= int(keys_.size()))
+    if (!KeyKnownAt(position))
         Raise(errInvalidArgument, QCoreApplication::translate("Dao", "Invalid argument: position %1.").arg(position));
     LeaveEdit();
     SetPosition(position);
@@ -1086,9 +1295,10 @@ double Recordset::PercentPosition() const
     CheckRows();
     if (keys_.empty() || pos_ < 0)
         return 0;
-    if (pos_ >= qint64(keys_.size()))
+    const qint64 count = KeyCount();
+    if (pos_ >= count)
         return 100;
-    return double(pos_) * 100.0 / double(keys_.size());
+    return double(pos_) * 100.0 / double(count);
 }
 
 void Recordset::SetPercentPosition(double percent)
@@ -1100,7 +1310,7 @@ void Recordset::SetPercentPosition(double percent)
     if (keys_.empty())
         return;
     LeaveEdit();
-    const qint64 count = qint64(keys_.size());
+    const qint64 count = KeyCount();
     SetPosition(std::clamp<qint64>(qint64(percent * double(count) / 100.0 + 0.5), 0, count - 1));
 }
 
@@ -1108,8 +1318,11 @@ int Recordset::RecordCount() const
 {
     CheckRows();
     if (type_ == dbOpenTable)
-        return int(keys_.size());
-    return int(std::min<qint64>(seen_, qint64(keys_.size())));
+        return int(KeyCount());
+    // Fewer rows visited than keys read need no count.
+    if (seen_ <= qint64(keys_.size()))
+        return int(seen_);
+    return int(std::min<qint64>(seen_, KeyCount()));
 }
 
 bool Recordset::Bookmarkable() const
@@ -1126,15 +1339,19 @@ qint64 Recordset::CurrentKey() const
     if (forwardOnly_)
         NotSupported(QStringLiteral("a forward-only recordset has no bookmarks"));
     CheckCurrent();
-    return keys_[size_t(pos_)];
+    return KeyAt(pos_);
 }
 
 qint64 Recordset::PlainCurrentKey() const
 {
-    if (!source_ || rowsPending_ || forwardOnly_ || currentDeleted_ || pos_ < 0 || pos_ >= qint64(keys_.size())
-        || !source_->store->IsOpen())
+    if (!source_ || rowsPending_ || forwardOnly_ || currentDeleted_ || pos_ < 0 || !source_->store->IsOpen())
         return 0;
-    return keys_[size_t(pos_)];
+    if (pos_ < qint64(keys_.size()))
+        return keys_[size_t(pos_)];
+    // Not read yet: CurrentKey reads it.
+    if (keysWhole_ || lastKeys_.empty() || pos_ < LastKeysStart() || pos_ >= *keyTotal_)
+        return 0;
+    return KeyAt(pos_);
 }
 
 void Recordset::SetBookmark(const QByteArray& bookmark)
@@ -1178,6 +1395,11 @@ std::shared_ptr<Recordset> Recordset::Clone()
     rs->sort_ = sort_;
     rs->index_ = index_;
     rs->keys_ = keys_;
+    rs->lastKeys_ = lastKeys_;
+    rs->keysWhole_ = keysWhole_;
+    rs->keyTotal_ = keyTotal_;
+    rs->keyBound_ = keyBound_;
+    rs->keyChunk_ = keyChunk_;
     rs->pos_ = -1;
     rs->seen_ = seen_;
     for (int i = 0; i < fields_.Count(); ++i) {
@@ -1319,6 +1541,7 @@ void Recordset::Find(const QString& criteria, int direction, bool fromStart)
 {
     CheckRows();
     CheckScrollable();
+    ReadAllKeys();
     const jet::BoundCriteria expr = CriteriaSql(criteria);
     std::unordered_set<qint64> matching;
     {
@@ -1504,7 +1727,7 @@ void Recordset::Edit()
         holdingLock_ = true;
     }
     try {
-        const qint64 key = keys_[size_t(pos_)];
+        const qint64 key = KeyAt(pos_);
         store.RefreshCache();
         std::vector<TVariant> original = ReadBaseRow(key);
         if (original.empty())
@@ -1526,7 +1749,7 @@ void Recordset::Edit()
 
 void Recordset::ResumeEdit()
 {
-    const bool sameRow = begunKey_ != 0 && pos_ >= 0 && pos_ < qint64(keys_.size()) && keys_[size_t(pos_)] == begunKey_;
+    const bool sameRow = begunKey_ != 0 && source_ && KeyKnownAt(pos_) && KeyAt(pos_) == begunKey_;
     std::vector<TVariant> begun = sameRow ? begunOriginal_ : std::vector<TVariant>();
     Edit();
     if (sameRow) {
@@ -1700,6 +1923,8 @@ void Recordset::Insert()
         key = kDialect.LastInsertedKey(store.Db());
     });
     lastModified_ = KeyToBookmark(key);
+    // The new row's key goes after every key taken.
+    ReadAllKeys();
     if (type_ == dbOpenTable && !index_.isEmpty()) {
         const qint64 current = pos_ >= 0 && pos_ < qint64(keys_.size()) ? keys_[size_t(pos_)] : 0;
         const qint64 keepSeen = seen_;
@@ -1794,6 +2019,8 @@ void Recordset::Delete()
     CheckRows();
     if (readOnly_)
         Raise(errNotUpdatable, QCoreApplication::translate("Dao", "Cannot update. Database or object is read-only."));
+    // The keys after the row move up by one: every key is taken first.
+    ReadAllKeys();
     CheckCurrent();
     LeaveEdit();
     Store& store = *source_->store;

@@ -147,6 +147,32 @@ private:
     void CheckCurrent() const;
     void CheckScrollable() const;
     void LoadKeys(qint64 keepKey, bool keep);
+    // The rows of one table in key order have their keys read as the recordset moves, in chunks
+    // from either end, rather than all when it opens.
+    bool ReadsKeysInChunks() const;
+    // Whether there is a row at `position`, its key read (and the keys before it from the nearer
+    // end read, when they were not); false past the last row.
+    bool KeyKnownAt(qint64 position) const
+    {
+        return (position >= 0 && position < qint64(keys_.size())) || ReadKeysTo(position);
+    }
+    // KeyKnownAt for a position past the first keys read.
+    bool ReadKeysTo(qint64 position) const;
+    // How many keys the next reading takes beyond what it needs: more each time.
+    qint64 NextKeyChunk() const;
+    // The key at a position KeyKnownAt has answered for.
+    qint64 KeyAt(qint64 position) const;
+    // Where the keys read from the end begin; the row count when none are.
+    qint64 LastKeysStart() const;
+    // Every row, counted without reading the keys not read yet.
+    qint64 KeyCount() const;
+    void ReadAllKeys() const;
+    // Up to `rows` keys (-1: all) after the first keys read, or before the last ones.
+    void ReadKeysForward(qint64 rows) const;
+    void ReadKeysBackward(qint64 rows) const;
+    std::vector<qint64> ReadKeyRange(qint64 rows, bool backward) const;
+    // The keys read from both ends meet: one list, the row count now its length.
+    void JoinKeys() const;
     QString KeySql() const;
     // KeySql's statement, kept by the rows' source for the recordset's criteria and order.
     SqlStatement& KeyStatement() const;
@@ -189,7 +215,16 @@ private:
     QString filter_;
     QString sort_;
     QString index_;
-    std::vector<qint64> keys_;
+    // Every key, or while keysWhole_ is false the first keys, and lastKeys_ the last ones read.
+    mutable std::vector<qint64> keys_;
+    mutable std::vector<qint64> lastKeys_;
+    mutable bool keysWhole_ = true;
+    // The rows counted while not every key is read (-1: not yet), shared with clones that have
+    // not read theirs either.
+    mutable std::shared_ptr<qint64> keyTotal_;
+    // The largest key when the keys were taken: a row added since is not one of these rows.
+    qint64 keyBound_ = 0;
+    mutable qint64 keyChunk_ = 0;
     mutable std::unordered_map<qint64, qint64> positions_;
     mutable bool positionsValid_ = false;
     mutable bool keysAscending_ = false;  // searched by halving, positions_ left empty

@@ -5,6 +5,7 @@
 #include "platform/dao/JetSql.h"
 
 #include <QUuid>
+#include <cmath>
 
 namespace jet {
 
@@ -43,9 +44,13 @@ QString SqliteDialect::IntegerLiteral(qint64 value) const
 // Always with a point or exponent, so SQLite reads a REAL.
 QString SqliteDialect::FloatLiteral(double value) const
 {
+    // A literal past the largest number is infinity; written as "inf" it would be read as a name.
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+    if (std::isnan(value))
+        return NullLiteral();
     QString text = QString::number(value, 'g', 17);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(QLatin1String("inf")) &&
-        !text.contains(QLatin1String("nan")))
+    if (!text.contains(u'.') && !text.contains(u'e'))
         text += QStringLiteral(".0");
     return text;
 }

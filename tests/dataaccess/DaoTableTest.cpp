@@ -1,5 +1,7 @@
 #include "DataAccessFixture.h"
 
+#include <sqlite3.h>
+
 #include "platform/dao/DaoIndex.h"
 #include "platform/toolkit/Filer.h"
 #include "platform/toolkit/Streams.h"
@@ -112,6 +114,71 @@ TEST_F(DaoTableTest, LongMovesLandOnTheRightRowWithItsValues)
         table->First();
         EXPECT_EQ(table->MoveBy(30), 30);
         EXPECT_EQ(table->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("n62"));
+    }
+}
+
+// A table of thousands of rows opens on its first rows and reads the keys of the rest as it
+// moves: its count, record numbers, far moves, bookmarks, a filter and an insert stay as when
+// every key was read at open, as a dynaset and as a table (filtered as a dynaset).
+TEST_F(DaoTableTest, AManyRowTableCountsNumbersAndFindsItsRowsAsItMoves)
+{
+    constexpr int kRows = 3000;
+    AddTable([](dao::Database& db) {
+        auto td = CounterTable(db, QStringLiteral("many"));
+        td->Fields().Append(td->CreateField(QStringLiteral("name"), dao::dbText, 20));
+        db.TableDefs().Append(td);
+        ASSERT_EQ(sqlite3_exec(db.GetStore()->Db(),
+                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                               "INSERT INTO many (name) SELECT 'n' || x FROM c",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    });
+    for (const int type : {dao::dbOpenDynaset, dao::dbOpenTable}) {
+        SCOPED_TRACE(type);
+        auto table = Table(QStringLiteral("many"));
+        table->SetTableType(type);
+        table->Open();
+        TField* name = table->FieldByName(QStringLiteral("name"));
+        EXPECT_EQ(table->RecordCount(), kRows);
+        EXPECT_EQ(table->RecNo(), 1);
+        table->Last();
+        EXPECT_EQ(name->AsString(), QStringLiteral("n3000"));
+        EXPECT_EQ(table->RecNo(), kRows);
+        EXPECT_EQ(table->MoveBy(-1200), -1200);
+        EXPECT_EQ(name->AsString(), QStringLiteral("n1800"));
+        EXPECT_EQ(table->RecNo(), 1800);
+        const TBookmark nearEnd = table->GetBookmark();
+        table->First();
+        EXPECT_EQ(table->MoveBy(1000), 1000);
+        EXPECT_EQ(name->AsString(), QStringLiteral("n1001"));
+        EXPECT_EQ(table->RecNo(), 1001);
+        const TBookmark middle = table->GetBookmark();
+        table->SetRecNo(2500);
+        EXPECT_EQ(name->AsString(), QStringLiteral("n2500"));
+        table->GotoBookmark(nearEnd);
+        EXPECT_EQ(name->AsString(), QStringLiteral("n1800"));
+        EXPECT_EQ(table->RecNo(), 1800);
+        EXPECT_TRUE(table->BookmarkValid(middle));
+        table->GotoBookmark(middle);
+        EXPECT_EQ(name->AsString(), QStringLiteral("n1001"));
+        if (type == dao::dbOpenDynaset) {
+            table->SetFilter(QStringLiteral("[name] LIKE 'n2*'"));
+            table->SetFiltered(true);
+            EXPECT_EQ(table->RecordCount(), 1 + 10 + 100 + 1000);
+            table->Last();
+            EXPECT_EQ(name->AsString(), QStringLiteral("n2999"));
+            EXPECT_EQ(table->RecNo(), 1111);
+            table->SetFiltered(false);
+        }
+        table->Append();
+        name->SetAsString(QStringLiteral("added"));
+        table->Post();
+        table->Last();
+        EXPECT_EQ(name->AsString(), QStringLiteral("added"));
+        EXPECT_EQ(table->RecordCount(), kRows + 1);
+        table->Delete();
+        EXPECT_EQ(table->RecordCount(), kRows);
+        table->Close();
     }
 }
 

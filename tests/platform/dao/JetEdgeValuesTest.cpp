@@ -69,6 +69,10 @@ std::vector<EdgeCase> Cases()
         {"a text holding a NUL", "[t] = 'Oil" + kNul + "filter'", {2}},
         {"a text holding a NUL as a pattern", "[t] LIKE LCASE(\"oil" + kNul + "f*\")", {2}},
         {"a text cut at its NUL matches nothing", "[t] = 'Oil'", {}},
+        {"a literal past the largest number", "[n] < 1E400", {1, 2, 3}},
+        {"a literal past the largest number against a stored infinity", "[x] = 1E400", {3}},
+        {"a negative literal past the largest number", "[x] > -1E400", {1, 2, 3}},
+        {"a negated literal past the largest number", "[n] > -1E+400 AND [x] < 1E400", {1, 2}},
     };
 }
 
