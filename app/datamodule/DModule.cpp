@@ -537,6 +537,20 @@ bool TDM::AnyRow(const QString& sql, const TSqlParams& params)
     return found;
 }
 
+QStringList TDM::RowTexts(const QString& sql, const TSqlParams& params)
+{
+    TDaoTable probe;
+    probe.SetDatabase(VantelDataBase);
+    probe.SetReadOnly(true);
+    SetStatement(&probe, sql, params);
+    probe.Open();
+    QStringList texts;
+    if (!probe.IsEmpty())
+        for (const TField* field : probe.Fields()) texts << field->AsString();
+    probe.Close();
+    return texts;
+}
+
 int TDM::ExecuteSql(const QString& sql, const TSqlParams& params)
 {
     SetStatement(ExecQuery, sql, params);
