@@ -136,6 +136,26 @@ protected:
         ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
     }
 
+    // The login (the name the settings keep, no password, Enter on "Старт"), F5 and "Да" to
+    // "Нова поръчка ?!", then Ctrl+Ins, Enter in the name cell opens "Наличност", and Enter there
+    // takes its first lot; `main` is the order window.
+    void LoginAndBeginAnOrder(QString& main)
+    {
+        ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Свързване")).isEmpty()) << Shown();
+        Keys({QStringLiteral("Return")});
+        main = ActiveWindowNamed(QStringLiteral("CarVantel version"));
+        ASSERT_FALSE(main.isEmpty()) << Shown();
+        Keys({QStringLiteral("F5")});
+        ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
+        Keys({QStringLiteral("Return")});
+        ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
+        Keys({QStringLiteral("ctrl+Insert"), QStringLiteral("Return")});
+        ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Наличност")).isEmpty()) << Shown();
+        Keys({QStringLiteral("Return")});
+        (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
+        BackTo(main, "Enter in \"Наличност\"");
+    }
+
     // The second station's active window once its title starts with `title`; "" when none was
     // within 30 s or its program ended.
     QString SecondStationWindow(const QString& title)
@@ -248,25 +268,9 @@ TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
     PrepareFolder();
     if (HasFatalFailure()) return;
     StartProgram();
-
-    // The login: the name the settings keep, no password, Enter on "Старт".
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Свързване")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    const QString main = ActiveWindowNamed(QStringLiteral("CarVantel version"));
-    ASSERT_FALSE(main.isEmpty()) << Shown();
-
-    // F5 and "Да" to "Нова поръчка ?!".
-    Keys({QStringLiteral("F5")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
-
-    // Ctrl+Ins, Enter in the name cell opens "Наличност", Enter there takes its first lot.
-    Keys({QStringLiteral("ctrl+Insert"), QStringLiteral("Return")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Наличност")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
-    BackTo(main, "Enter in \"Наличност\"");
+    QString main;
+    LoginAndBeginAnOrder(main);
+    if (HasFatalFailure()) return;
 
     // A click into the line's "Кол.", 2 typed there, F2 without leaving it, and a click on "Да"
     // of "Поръчката бе приключена !".
@@ -303,19 +307,9 @@ TEST_F(BuiltProgramTest, AStationsF2OnAnOrderAnotherStationFinishedWritesNothing
 
     // Station B: the login, F5 and "Да", a line taken from stock.
     StartProgram();
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Свързване")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    const QString main = ActiveWindowNamed(QStringLiteral("CarVantel version"));
-    ASSERT_FALSE(main.isEmpty()) << Shown();
-    Keys({QStringLiteral("F5")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
-    Keys({QStringLiteral("ctrl+Insert"), QStringLiteral("Return")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Наличност")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
-    BackTo(main, "Enter in \"Наличност\"");
+    QString main;
+    LoginAndBeginAnOrder(main);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(QStringLiteral("SELECT id FROM sale_detail")).size() == 1; }, 30000))
         << Shown();
 
