@@ -554,6 +554,14 @@ QStringList TDM::RowTexts(const QString& sql, const TSqlParams& params)
     });
 }
 
+void TDM::ForEachRow(const QString& sql, const std::function<void(TDataSet* row)>& visit, const TSqlParams& params)
+{
+    ReadThroughProbe(VantelDataBase, sql, params, [&visit](TDaoTable& probe) {
+        for (probe.First(); !probe.Eof(); probe.Next()) visit(&probe);
+        return true;
+    });
+}
+
 int TDM::ExecuteSql(const QString& sql, const TSqlParams& params)
 {
     SetStatement(ExecQuery, sql, params);
