@@ -223,7 +223,8 @@ public:
     bool GetFieldText(TField* field, QString& text) override;
     void SetFieldData(TField* field, const void* buffer) override;
     bool GetCurrentRecord(TRecordBuffer buffer) override;
-    // The row a lookup fetched, while its result fields are read.
+    // The row a lookup fetched, while its result fields are read; the row as its edit began,
+    // while old values are read.
     TRecordBuffer GetActiveRecordBuffer() override;
     bool BookmarkValid(const TBookmark& bookmark) override;
     // Goes to the row of that 1-based number (of the accepted rows under a filter event).

@@ -364,7 +364,12 @@ bool TDaoTable::FindRecord(bool restart, bool goForward)
 
 TRecordBuffer TDaoTable::GetActiveRecordBuffer()
 {
-    return d_->lookupBuffer_ ? d_->lookupBuffer_ : TDataSet::GetActiveRecordBuffer();
+    if (d_->lookupBuffer_)
+        return d_->lookupBuffer_;
+    // A field's old value is the row as it stood when its edit began, before it was read again.
+    if (State() == dsOldValue && d_->oldValues_)
+        return d_->oldValues_;
+    return TDataSet::GetActiveRecordBuffer();
 }
 
 TVariant TDaoTable::LookupNonDataFields(dao::Recordset& snapshot, const QString& resultFields)

@@ -513,6 +513,20 @@ void SetStatement(TDaoTable* table, const QString& sql, const TSqlParams& params
     }
 }
 
+// What `read` gives from the rows of `sql`, read through a read-only probe of its own.
+template <class F>
+auto ReadThroughProbe(TDaoDatabase* database, const QString& sql, const TSqlParams& params, F&& read)
+{
+    TDaoTable probe;
+    probe.SetDatabase(database);
+    probe.SetReadOnly(true);
+    SetStatement(&probe, sql, params);
+    probe.Open();
+    auto result = read(probe);
+    probe.Close();
+    return result;
+}
+
 }  // namespace
 
 TDaoTable* TDM::OpenQuery(const QString& sql, const TSqlParams& params)
@@ -528,14 +542,25 @@ TDaoTable* TDM::OpenQuery(const QString& sql, const TSqlParams& params)
 
 bool TDM::AnyRow(const QString& sql, const TSqlParams& params)
 {
-    TDaoTable probe;
-    probe.SetDatabase(VantelDataBase);
-    probe.SetReadOnly(true);
-    SetStatement(&probe, sql, params);
-    probe.Open();
-    const bool found = !probe.IsEmpty();
-    probe.Close();
-    return found;
+    return ReadThroughProbe(VantelDataBase, sql, params, [](const TDaoTable& probe) { return !probe.IsEmpty(); });
+}
+
+QStringList TDM::RowTexts(const QString& sql, const TSqlParams& params)
+{
+    return ReadThroughProbe(VantelDataBase, sql, params, [](TDaoTable& probe) {
+        QStringList texts;
+        if (!probe.IsEmpty())
+            for (const TField* field : probe.Fields()) texts << field->AsString();
+        return texts;
+    });
+}
+
+void TDM::ForEachRow(const QString& sql, const std::function<void(TDataSet* row)>& visit, const TSqlParams& params)
+{
+    ReadThroughProbe(VantelDataBase, sql, params, [&visit](TDaoTable& probe) {
+        for (probe.First(); !probe.Eof(); probe.Next()) visit(&probe);
+        return true;
+    });
 }
 
 int TDM::ExecuteSql(const QString& sql, const TSqlParams& params)
@@ -549,14 +574,9 @@ int TDM::ExecuteSql(const QString& sql, const TSqlParams& params)
 
 double TDM::ScalarOf(const QString& sql, const TSqlParams& params)
 {
-    TDaoTable probe;
-    probe.SetDatabase(VantelDataBase);
-    probe.SetReadOnly(true);
-    SetStatement(&probe, sql, params);
-    probe.Open();
-    const double value = probe.IsEmpty() ? 0.0 : probe.Fields().Fields(0)->AsFloat();
-    probe.Close();
-    return value;
+    return ReadThroughProbe(VantelDataBase, sql, params, [](TDaoTable& probe) {
+        return probe.IsEmpty() ? 0.0 : probe.Fields().Fields(0)->AsFloat();
+    });
 }
 
 QHash<qint32, double> TDM::StockOfLots(const QList<qint32>& lots)

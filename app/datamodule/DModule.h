@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -101,6 +102,12 @@ public:
     TDaoTable* OpenQuery(const QString& sql, const TSqlParams& params = {});
     // Whether `sql` finds a row, through a read-only probe of its own (the scratch query stays).
     bool AnyRow(const QString& sql, const TSqlParams& params = {});
+    // The fields of the first row `sql` finds, each as text, through a read-only probe of its
+    // own (the scratch query stays); empty when it finds none.
+    QStringList RowTexts(const QString& sql, const TSqlParams& params = {});
+    // Visits each row `sql` finds, through a read-only probe of its own: the scratch query, which
+    // another window may re-open or close meanwhile, is not used.
+    void ForEachRow(const QString& sql, const std::function<void(TDataSet* row)>& visit, const TSqlParams& params = {});
     // Runs the action statement `sql` through `ExecQuery`; the number of rows it touched.
     int ExecuteSql(const QString& sql, const TSqlParams& params = {});
 

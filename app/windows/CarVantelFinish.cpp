@@ -83,6 +83,8 @@ void TfCarVantel::Commit1Click(QObject*)
     TApplication::ProcessMessages();
     DM->VantelDataBase->Idle();
     if (app::OrderLocked) return;
+    // Renumbering already writes the lines: an order changed elsewhere stops before it.
+    if (!OrderStillAsShown()) return;
     RenumberLines();
     FinishOrder();
 }
@@ -282,6 +284,11 @@ void TfCarVantel::FinishOrder()
     try {
         // A value an edit of the order refuses stops the finish before anything is asked or written.
         if (sale->Editing()) sale->UpdateRecord();
+        if (!OrderStillAsShown()) return;
+        if (!OrderHasLines()) {
+            ShowWarning(QStringLiteral("Поръчка без позиции не може да бъде приключена !"), false);
+            return;
+        }
         if (app::CarEdited) InsertCar();
         if (app::ClientEdited) InsertClient();
         TDaoTable* lines = DM->tblSaleDetail;
@@ -300,6 +307,7 @@ void TfCarVantel::FinishOrder()
         dirty = app::OrderDirty;
         writing = true;
         const bool finished = WriteFinish(invoiceWanted, intoOwnCashBox);
+        NoteOrderAsShown();
         lines->First();
         SetFinishedBox(finished);
         if (!finished) {
@@ -336,6 +344,7 @@ void TfCarVantel::fbtAnulaClick(QObject*)
         return;
     }
     if (!IsSaleRow()) return;
+    EnsureOrderAsShown();
     if (SettingOn(&TfSetings::cbMessages) && !ShowWarning(QStringLiteral("Искате ли да анулирате поръчката ?"), true))
         return;
     TDaoTable* sale = DM->tblSale;
@@ -343,6 +352,7 @@ void TfCarVantel::fbtAnulaClick(QObject*)
     FieldOf(sale, "invoice_accept")->SetAsBoolean(false);
     FieldOf(sale, "invoice_annul")->SetAsBoolean(true);
     sale->Post();
+    NoteOrderAsShown();
     TApplication::ProcessMessages();
     DM->VantelDataBase->Idle();
     cbxAnnul->SetChecked(FieldOf(sale, "invoice_annul")->AsBoolean());
@@ -359,9 +369,11 @@ void TfCarVantel::StoreStatusBox(TCheckBox* box, const char* field)
     if (!IsSaleRow()) return;
     TDaoTable* sale = DM->tblSale;
     if (FieldOf(sale, field)->AsBoolean() == box->Checked() && sale->State() == dsBrowse) return;
+    EnsureOrderAsShown();
     sale->Edit();
     FieldOf(sale, field)->SetAsBoolean(box->Checked());
     sale->Post();
+    NoteOrderAsShown();
     TApplication::ProcessMessages();
     DM->VantelDataBase->Idle();
 }

@@ -104,6 +104,7 @@ void TfCarVantel::ShowCurrentSale()
     if (any) FindById(DM->tblMyFirm, FieldOf(sale, "MyFirm_id"));
     app::MissingStock = false;
     ShowStatusBoxes();
+    NoteOrderAsShown();
 }
 
 void TfCarVantel::ShowStatusBoxes()
@@ -160,10 +161,16 @@ void TfCarVantel::tbtLastClick(QObject*)
 void TfCarVantel::CheckUnsavedOrder()
 {
     if (!app::OrderDirty && !app::CarEdited && !app::ClientEdited) return;
-    if (!SettingOn(&TfSetings::cbWarnings) ||
-        ShowWarning(QStringLiteral("За да няма загуба на данни,\rтрябва да приключите поръчката !"), true)) {
+    EnsureOrderAsShown();
+    LeaveOrder(!SettingOn(&TfSetings::cbWarnings) ||
+               ShowWarning(QStringLiteral("За да няма загуба на данни,\rтрябва да приключите поръчката !"), true));
+}
+
+void TfCarVantel::LeaveOrder(bool finish)
+{
+    if (finish) {
         FinishOrder();
-        return;
+        if (OrderHasLines()) return;
     }
     KeepOrderUnfinished();
 }
@@ -201,6 +208,7 @@ void TfCarVantel::KeepOrderUnfinished()
             sale->Post();
             StopPoint(kKeepStop);
             transaction.Commit();
+            NoteOrderAsShown();
         } catch (const std::exception&) {
             // Nothing was kept: the panels still hold what was typed, as typed.
             shownCarId_ = carId;

@@ -75,7 +75,10 @@ void TfCarVantel::Print3Click(QObject* sender)
 
     TDaoTable* lines = DM->tblSaleDetail;
     if (!lines->Active() || FieldOf(lines, "id")->IsNull()) return;
-    if (!cbxFinnished->Checked()) FinishOrder();
+    if (!cbxFinnished->Checked()) {
+        EnsureOrderAsShown();
+        FinishOrder();
+    }
     if (!InvoiceReadyToPrint()) return;
     if (!orderSheet) report.qrlinvoice_num->SetCaption(DocumentNumber(FieldOf(sale, "invoice_num")));
     const bool withVat = FieldOf(sale, "tax_rate")->AsFloat() != 0;

@@ -626,12 +626,9 @@ void TfCarVantel::StampLogout()
 void TfCarVantel::SaveOpenOrder()
 {
     if (!app::OrderDirty) return;
-    if (!SettingOn(&TfSetings::cbWarnings) ||
-        ShowWarning(QStringLiteral("За да няма загуба на данни,\rтрябва да приключите поръчката !"), true)) {
-        FinishOrder();
-        return;
-    }
-    KeepOrderUnfinished();
+    EnsureOrderAsShown();
+    LeaveOrder(!SettingOn(&TfSetings::cbWarnings) ||
+               ShowWarning(QStringLiteral("За да няма загуба на данни,\rтрябва да приключите поръчката !"), true));
 }
 
 void TfCarVantel::WriteBackupCopy()

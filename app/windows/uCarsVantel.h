@@ -6,6 +6,7 @@
 // down with the logout time and the rotating backup copy.
 
 #include "app/reports/PrintFlow.h"
+#include "app/windows/ShownRow.h"
 #include "app/windows/WindowServices.h"
 #include "platform/toolkit/DateTime.h"
 #include "platform/toolkit/gui/Form.h"
@@ -75,6 +76,14 @@ public:
     // Fills the panels and the status boxes from the current order; writes nothing.
     void ShowCurrentSale() override;
     void FinishOrder();
+    // Whether the order as stored is still the order as shown. When another station has
+    // finished, annulled or changed it meanwhile this says so once, shows it as stored and
+    // answers false; nothing is written.
+    bool OrderStillAsShown();
+    // The same, abandoning the caller's work (EAbort) when the order has changed.
+    void EnsureOrderAsShown();
+    // Whether the order has a line, stored or being typed.
+    bool OrderHasLines() const;
     void Commit1Click(QObject* sender);
     // Whether another finished, not annulled invoice of the order's firm has the number in the book.
     bool InvoiceNumberTaken(qint32 number, qint32 book);
@@ -430,6 +439,25 @@ private:
 
     qint32 shownCarId_ = 0;
     qint32 shownClientId_ = 0;
+
+    // Takes what the window shows of the order as the order as shown.
+    void NoteOrderAsShown();
+    // The order as shown, stored by another station since: the row, the lines, the panel and
+    // the lock as stored; what the person typed stays to be put right where the window may
+    // still change the order.
+    void ShowOrderAsStored();
+    // Finishes the order being left when `finish`; an order without a line to finish, or one
+    // left without finishing, is kept unfinished.
+    void LeaveOrder(bool finish);
+    // What another station's finish, annulment, paid box or leaving writes to an order, as the
+    // window showed it.
+    TShownRow shownOrder_{QStringLiteral("sale"),
+                          {QStringLiteral("invoice_accept"), QStringLiteral("invoice_annul"),
+                           QStringLiteral("invoice_piment"), QStringLiteral("invoice"), QStringLiteral("invoice_num"),
+                           QStringLiteral("invoice_date"), QStringLiteral("kochan_num"), QStringLiteral("cashbox_num"),
+                           QStringLiteral("sum_sale_total"), QStringLiteral("tax_value"), QStringLiteral("sale_num"),
+                           QStringLiteral("seller_id"), QStringLiteral("last_modified"), QStringLiteral("car_id"),
+                           QStringLiteral("client_id"), QStringLiteral("myfirm_id")}};
 
     // The exit was confirmed and runs (or ran): a close asked for again only joins it.
     bool closing_ = false;

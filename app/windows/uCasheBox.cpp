@@ -349,16 +349,40 @@ void TfCasheBox::StartPeriod(TDateTime from, TDateTime to, bool daily)
 {
     meStartDate->SetText(PeriodText(from));
     meEndDate->SetText(PeriodText(to));
+    app::DailyCashBox = daily;
+    bEnd->SetEnabled(ReadPeriod(DM->SettingsCashBox(), from, to));
+}
+
+bool TfCasheBox::ReadPeriod(qint32 box, TDateTime from, TDateTime to)
+{
     DisableGrids();
+    bool read = false;
     try {
         MainWindow()->CloseCashDatasets();
-        app::DailyCashBox = daily;
-        bEnd->SetEnabled(OpenPeriod(QString::number(DM->SettingsCashBox()), PeriodText(from), PeriodText(to)));
+        read = OpenPeriod(QString::number(box), PeriodText(from), PeriodText(to));
     } catch (...) {
         EnableGrids();
         throw;
     }
     EnableGrids();
+    return read;
+}
+
+QStringList TfCasheBox::PeriodFigures() const
+{
+    return {eTakeTotal->Text(), eGiveTotal->Text(), eOldBalance->Text(), eNewBalance->Text(),
+            lblLastFinished->Caption()};
+}
+
+bool TfCasheBox::PeriodAsShown()
+{
+    const QStringList shown = PeriodFigures();
+    if (!ReadPeriod(periodBox_, periodFrom_, periodTo_)) return false;
+    if (PeriodFigures() == shown) return true;
+    ShowWarning(QStringLiteral("Касата бе променена от друго работно място !\rПоказани са сумите на периода, "
+                               "каквито са записани сега."),
+                false);
+    return false;
 }
 
 void TfCasheBox::bDailyClick(QObject*)
@@ -483,12 +507,22 @@ void TfCasheBox::bEndClick(QObject*)
     if (!Connected() || !periodOpen_ || !bEnd->Enabled()) return;
     // Off before anything is asked or written: a second click meanwhile writes nothing.
     bEnd->SetEnabled(false);
-    if (fSetings->cbMessages->Checked() &&
-        !ShowWarning(QStringLiteral("Искате ли да приключите периода\rот ") + DateToStr(periodFrom_) +
-                         QStringLiteral(" до ") + DateToStr(periodTo_) + QStringLiteral(" !"),
-                     true)) {
-        bEnd->SetEnabled(true);
-        return;
+    // The closing holds what the period holds as it is written: figures another station changed
+    // since they were shown are shown and asked about again.
+    for (;;) {
+        if (fSetings->cbMessages->Checked() &&
+            !ShowWarning(QStringLiteral("Искате ли да приключите периода\rот ") + DateToStr(periodFrom_) +
+                             QStringLiteral(" до ") + DateToStr(periodTo_) + QStringLiteral(" !"),
+                         true)) {
+            bEnd->SetEnabled(true);
+            return;
+        }
+        if (PeriodAsShown()) break;
+        // Without the question the new figures wait on screen for the next click.
+        if (!periodOpen_ || !fSetings->cbMessages->Checked()) {
+            bEnd->SetEnabled(periodOpen_);
+            return;
+        }
     }
     try {
         AppendClosing();

@@ -113,6 +113,12 @@ private:
     void BuildSummary();
     void BuildGrids();
     void StartPeriod(TDateTime from, TDateTime to, bool daily);
+    // Opens the box's period from the file; false when it cannot be read.
+    bool ReadPeriod(qint32 box, TDateTime from, TDateTime to);
+    // The period's figures and last closing as the window shows them.
+    QStringList PeriodFigures() const;
+    // Reads the open period again; false, saying so, when its figures are no longer those shown.
+    bool PeriodAsShown();
     bool ReadDate(TMaskEdit* edit, TDateTime& day);
     void ShowNewBalance();
     void AppendClosing();

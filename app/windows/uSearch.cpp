@@ -93,14 +93,17 @@ QString ArticleKey(TDataSet* row)
 // wildcard). False when none is left.
 bool FirstLotOf(TDataSet* article, TStockLot& lot)
 {
-    TDaoTable* found = DM->OpenQuery(QString::fromLatin1(kFirstLotSql),
-                                     {{QStringLiteral("code"), F(article, "article_code")->Value()},
-                                      {QStringLiteral("name"), F(article, "article_name")->Value()},
-                                      {QStringLiteral("price"), F(article, "sale_price")->Value()},
-                                      {QStringLiteral("service"), TVariant(F(article, "service")->AsBoolean())}});
-    const bool any = !found->IsEmpty();
-    if (any) lot = LotOf(found);
-    found->Close();
+    bool any = false;
+    DM->ForEachRow(
+        QString::fromLatin1(kFirstLotSql),
+        [&](TDataSet* found) {
+            if (!any) lot = LotOf(found);
+            any = true;
+        },
+        {{QStringLiteral("code"), F(article, "article_code")->Value()},
+         {QStringLiteral("name"), F(article, "article_name")->Value()},
+         {QStringLiteral("price"), F(article, "sale_price")->Value()},
+         {QStringLiteral("service"), TVariant(F(article, "service")->AsBoolean())}});
     return any;
 }
 
@@ -271,13 +274,11 @@ void TfSearch::ReadArticleSuppliers()
 {
     articleSuppliers_.clear();
     if (!app::PerArticle || !DM->VantelDataBase->Connected()) return;
-    TDaoTable* lots = DM->OpenQuery(QString::fromLatin1(kLotsInStockSql));
     // The first lot of an article is the one a pick takes.
-    for (lots->First(); !lots->Eof(); lots->Next()) {
-        const QString key = ArticleKey(lots);
-        if (!articleSuppliers_.contains(key)) articleSuppliers_.insert(key, F(lots, "producer")->AsString());
-    }
-    lots->Close();
+    DM->ForEachRow(QString::fromLatin1(kLotsInStockSql), [this](TDataSet* lot) {
+        const QString key = ArticleKey(lot);
+        if (!articleSuppliers_.contains(key)) articleSuppliers_.insert(key, F(lot, "producer")->AsString());
+    });
 }
 
 QString TfSearch::ArticleSupplier() const

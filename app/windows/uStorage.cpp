@@ -289,6 +289,7 @@ void TfStorage::SetWindowHooks()
     DM->WindowHooks.ShowDelivery = [this](const QString& id, bool paid) {
         eDeliveryID->SetText(id);
         ShowPaid(paid);
+        shownDelivery_.Note(DM->tblDelivery);
         FollowUnfinishedDelivery(id);
     };
     DM->WindowHooks.ShowStoreName = [this](const QString& name) { dbeStoreName->SetText(name); };
@@ -774,6 +775,7 @@ void TfStorage::bNewClick(QObject*)
     F(delivery, "store_id")->SetAsString(F(DM->tblStore, "id")->AsString());
     F(delivery, "cashbox_num")->SetAsString(SettingsCashBox());
     delivery->Post();
+    shownDelivery_.Note(delivery);
     unfinishedDelivery_ = F(delivery, "id")->AsInteger();
     mustFinish_ = true;
     TreeView1->setEnabled(false);
@@ -974,6 +976,8 @@ void TfStorage::bAddClick(QObject*)
 {
     if (!CheckConnection())
         return;
+    if (!DeliveryStillAsShown())
+        return;
     TDaoTable* delivery = DM->tblDelivery;
     TDaoTable* lines = DM->tblDeliveryDetail;
     // The name may still be in the grid's cell: the line takes what its controls hold first.
@@ -1012,6 +1016,7 @@ void TfStorage::bAddClick(QObject*)
         FinishFailed();
         return;
     }
+    shownDelivery_.Note(delivery);
     SetHeaderEditsReadOnly(true);
     SetStoreReadOnly(true);
     if (!stamp)
@@ -1025,6 +1030,33 @@ void TfStorage::bAddClick(QObject*)
     app::LinesPosted = false;
     mustFinish_ = false;
     delivery->Last();
+}
+
+bool TfStorage::DeliveryStillAsShown()
+{
+    if (shownDelivery_.StillStored())
+        return true;
+    Tell(QStringLiteral("Доставката бе приключена от друго работно място !\rПоказана е такава, каквато е записана; "
+                        "нищо не бе записано."));
+    TDaoTable* delivery = DM->tblDelivery;
+    const qint32 id = F(delivery, "id")->AsInteger();
+    for (TDataSet* dataSet : {static_cast<TDataSet*>(DM->tblDeliveryDetail), static_cast<TDataSet*>(delivery)})
+        if (dataSet->Editing())
+            dataSet->Cancel();
+    delivery->Refresh();
+    DM->tblDeliveryDetail->Refresh();
+    DM->tblQDeliveryTotal->Requery();
+    ShowPaid(F(delivery, "delivery_piment")->AsBoolean());
+    shownDelivery_.Note(delivery);
+    if (id == unfinishedDelivery_)
+        unfinishedDelivery_ = 0;
+    app::LinesPosted = false;
+    mustFinish_ = false;
+    SetHeaderEditsReadOnly(true);
+    SetStoreReadOnly(true);
+    SetDeliveryReadOnly(true);
+    TreeView1->setEnabled(true);
+    return false;
 }
 
 // Nothing half-stamped stays pending for the next move to post; the flags stay, so closing still

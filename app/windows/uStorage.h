@@ -6,6 +6,8 @@
 
 #include "platform/toolkit/gui/Form.h"
 
+#include "app/windows/ShownRow.h"
+
 #include <functional>
 
 class TTreeView;
@@ -163,6 +165,9 @@ private:
     bool Confirm(const QString& question);
     void Tell(const QString& message);
     void FinishFailed();
+    // Whether the delivery is still stored as shown; when another station finished it meanwhile
+    // this says so once and shows it as stored, finished and locked, and answers false.
+    bool DeliveryStillAsShown();
     bool NothingRefersTo(const std::function<bool()>& inUse, const QString& inUseText, const QString& failedText);
 
     bool editing_ = false;
@@ -172,6 +177,9 @@ private:
     bool paidHintShown_ = false;
     bool showingPaid_ = false;
     qint32 unfinishedDelivery_ = 0;  // the new delivery not finished yet
+    // What only a finish writes to a delivery, as the window showed it.
+    TShownRow shownDelivery_{QStringLiteral("delivery"),
+                             {QStringLiteral("seller_id"), QStringLiteral("delivery_piment"), QStringLiteral("cashbox_num")}};
 };
 
 extern TfStorage* fStorage;

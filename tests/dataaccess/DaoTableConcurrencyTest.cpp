@@ -133,6 +133,28 @@ TEST_F(DaoTableConcurrencyTest, AChangeMadeWhileTheEnginesEditWasLeftIsStillRefu
     EXPECT_EQ(QtyOf(1), 21);
 }
 
+// A field's old value is the row as the user saw it when the edit began, even when the Edit
+// read the row again with another user's change: what the user typed can be told from it.
+TEST_F(DaoTableConcurrencyTest, AFieldsOldValueIsTheRowAsShownWhenItsEditBegan)
+{
+    database->DatabaseObject()->Execute(QStringLiteral("UPDATE items SET qty = 10 WHERE id = 1"), dao::dbFailOnError);
+    auto ours = Table();
+    auto theirs = OtherTable();
+    ours->Open();
+    theirs->Open();
+    TField* qty = ours->FieldByName(QStringLiteral("qty"));
+    ASSERT_EQ(qty->AsInteger(), 10);
+    theirs->Edit();
+    theirs->FieldByName(QStringLiteral("qty"))->SetAsInteger(20);
+    theirs->Post();
+    ours->Edit();
+    EXPECT_EQ(qty->OldValue().AsInteger(), 10);
+    qty->SetAsInteger(11);
+    EXPECT_EQ(qty->OldValue().AsInteger(), 10);
+    EXPECT_EQ(qty->AsInteger(), 11);
+    ours->Cancel();
+}
+
 TEST_F(DaoTableConcurrencyTest, TheConflictReachesThePostErrorEventAndItsActionsHold)
 {
     auto ours = Table();

@@ -14,10 +14,16 @@
 
 namespace {
 
-// xdotool, run and waited for; its output, trimmed ("" when it failed or found nothing).
-QString Xdo(const QStringList& arguments)
+// xdotool, run and waited for on the display (the test's own when none is named); its output,
+// trimmed ("" when it failed or found nothing).
+QString Xdo(const QStringList& arguments, const QString& display = QString())
 {
     QProcess xdo;
+    if (!display.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), display);
+        xdo.setProcessEnvironment(environment);
+    }
     xdo.start(QStringLiteral("xdotool"), arguments);
     if (!xdo.waitForFinished(10000)) {
         xdo.kill();
@@ -26,6 +32,51 @@ QString Xdo(const QStringList& arguments)
     }
     return xdo.exitCode() == 0 ? QString::fromUtf8(xdo.readAllStandardOutput()).trimmed() : QString();
 }
+
+// A second station's screen: a virtual display of its own with a window manager on it, ended
+// with the test.
+class TSecondDisplay {
+public:
+    ~TSecondDisplay()
+    {
+        for (QProcess* process : {&wm_, &xvfb_}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(2000);
+            }
+        }
+    }
+    // Starts the screen on the first free display number; false when it did not come up.
+    bool Start()
+    {
+        for (int number = 60; number < 100 && name_.isEmpty(); ++number) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+            if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) continue;
+            xvfb_.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!xvfb_.waitForStarted(5000)) return false;
+            if (!QTest::qWaitFor([&] { return QFile::exists(socket) || xvfb_.state() == QProcess::NotRunning; }, 20000) ||
+                xvfb_.state() == QProcess::NotRunning)
+                continue;  // taken meanwhile: the next number
+            name_ = QStringLiteral(":%1").arg(number);
+        }
+        if (name_.isEmpty()) return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), name_);
+        wm_.setProcessEnvironment(environment);
+        wm_.start(QStringLiteral("openbox"), {});
+        return wm_.waitForStarted(5000);
+    }
+    QString Name() const { return name_; }
+
+private:
+    QProcess xvfb_;
+    QProcess wm_;
+    QString name_;
+};
 
 // Where in its window the person clicks, measured on this process's own copy of the windows: the
 // same program lays them out alike, so the spots hold in the started program's windows too.
@@ -39,9 +90,10 @@ protected:
     void TearDown() override
     {
         RealWindowTest::TearDown();  // the screen kept first, with the program's windows on it
-        if (program_.state() != QProcess::NotRunning) {
-            program_.kill();
-            program_.waitForFinished(5000);
+        for (QProcess* process : {&program_, &secondStation_}) {
+            if (process->state() == QProcess::NotRunning) continue;
+            process->kill();
+            process->waitForFinished(5000);
         }
     }
 
@@ -68,17 +120,74 @@ protected:
         ASSERT_TRUE(QFile::copy(folder + QStringLiteral("carvantel_bg.qm"), Path("carvantel_bg.qm")));
     }
 
-    void StartProgram()
+    void StartProgram() { StartProgramIn(program_, QString()); }
+    // The program of the folder started in `process` on the display (the test's own when none).
+    void StartProgramIn(QProcess& process, const QString& display)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
         // Its leaks are the offscreen suites' business; here only a crash or a failed exit counts.
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=0"));
-        program_.setProcessEnvironment(environment);
-        program_.setWorkingDirectory(Path(""));
-        program_.setProcessChannelMode(QProcess::MergedChannels);
-        program_.start(Path("CarVantel"), {});
-        ASSERT_TRUE(program_.waitForStarted(10000)) << program_.errorString().toStdString();
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(Path(""));
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(Path("CarVantel"), {});
+        ASSERT_TRUE(process.waitForStarted(10000)) << process.errorString().toStdString();
+    }
+
+    // The login (the name the settings keep, no password, Enter on "Старт"), F5 and "Да" to
+    // "Нова поръчка ?!", then Ctrl+Ins, Enter in the name cell opens "Наличност", and Enter there
+    // takes its first lot; `main` is the order window.
+    void LoginAndBeginAnOrder(QString& main)
+    {
+        ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Свързване")).isEmpty()) << Shown();
+        Keys({QStringLiteral("Return")});
+        main = ActiveWindowNamed(QStringLiteral("CarVantel version"));
+        ASSERT_FALSE(main.isEmpty()) << Shown();
+        Keys({QStringLiteral("F5")});
+        ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
+        Keys({QStringLiteral("Return")});
+        ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
+        Keys({QStringLiteral("ctrl+Insert"), QStringLiteral("Return")});
+        ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Наличност")).isEmpty()) << Shown();
+        Keys({QStringLiteral("Return")});
+        (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
+        BackTo(main, "Enter in \"Наличност\"");
+    }
+
+    // The second station's active window once its title starts with `title`; "" when none was
+    // within 30 s or its program ended.
+    QString SecondStationWindow(const QString& title)
+    {
+        QString window;
+        (void)QTest::qWaitFor(
+            [&] {
+                if (secondStation_.state() == QProcess::NotRunning) return true;
+                const QString active = Xdo({QStringLiteral("getactivewindow")}, secondDisplay_.Name());
+                if (!active.isEmpty() &&
+                    Xdo({QStringLiteral("getwindowname"), active}, secondDisplay_.Name()).startsWith(title))
+                    window = active;
+                return !window.isEmpty();
+            },
+            30000);
+        return window;
+    }
+    // The keys pressed, one by one, into the second station's active window.
+    void SecondStationKeys(const QStringList& keys)
+    {
+        for (const QString& key : keys)
+            Xdo({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60"), key}, secondDisplay_.Name());
+    }
+    std::string SecondStationShown()
+    {
+        const QString active = Xdo({QStringLiteral("getactivewindow")}, secondDisplay_.Name());
+        return "second station " +
+               std::string(secondStation_.state() != QProcess::NotRunning ? "running" : "ended") + "; active window: " +
+               Xdo({QStringLiteral("getwindowname"), active}, secondDisplay_.Name()).toStdString() + "; windows: " +
+               Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("."),
+                    QStringLiteral("getwindowname"), QStringLiteral("%@")}, secondDisplay_.Name()).toStdString() + "; output:\n" +
+               QString::fromUtf8(secondStation_.readAll()).right(4000).toStdString();
     }
 
     // The active window once its title starts with `title` (the window manager activates a new
@@ -150,6 +259,8 @@ protected:
 
     QProcess program_;
     TSpots spots_;
+    TSecondDisplay secondDisplay_;
+    QProcess secondStation_;
 };
 
 TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
@@ -157,25 +268,9 @@ TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
     PrepareFolder();
     if (HasFatalFailure()) return;
     StartProgram();
-
-    // The login: the name the settings keep, no password, Enter on "Старт".
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Свързване")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    const QString main = ActiveWindowNamed(QStringLiteral("CarVantel version"));
-    ASSERT_FALSE(main.isEmpty()) << Shown();
-
-    // F5 and "Да" to "Нова поръчка ?!".
-    Keys({QStringLiteral("F5")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Предупреждение")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    ASSERT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main) << Shown();
-
-    // Ctrl+Ins, Enter in the name cell opens "Наличност", Enter there takes its first lot.
-    Keys({QStringLiteral("ctrl+Insert"), QStringLiteral("Return")});
-    ASSERT_FALSE(ActiveWindowNamed(QStringLiteral("Наличност")).isEmpty()) << Shown();
-    Keys({QStringLiteral("Return")});
-    (void)ActiveWindowNamed(QStringLiteral("CarVantel version"));
-    BackTo(main, "Enter in \"Наличност\"");
+    QString main;
+    LoginAndBeginAnOrder(main);
+    if (HasFatalFailure()) return;
 
     // A click into the line's "Кол.", 2 typed there, F2 without leaving it, and a click on "Да"
     // of "Поръчката бе приключена !".
@@ -197,6 +292,64 @@ TEST_F(BuiltProgramTest, LoginANewOrderAPickedLineItsQuantityF2AndTheExit)
 
     EXPECT_EQ(Rows(QStringLiteral("SELECT invoice_accept FROM sale")), (TRows{{"-1"}}));
     EXPECT_EQ(Rows(QStringLiteral("SELECT printf('%g', sale_quantity) FROM sale_detail")), (TRows{{"2"}}));
+}
+
+// Two stations on one file, each on its own display. B begins an order; A finishes the same
+// order (its preview finishes it first); B's F2 then says once that the order was changed at
+// another station, and the file keeps A's finish.
+TEST_F(BuiltProgramTest, AStationsF2OnAnOrderAnotherStationFinishedWritesNothing)
+{
+    PrepareFolder();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(secondDisplay_.Start()) << "the second station's display did not start";
+    // Both stations list the shop's own firm's orders, as a shop set up with its firm has it.
+    WriteSettings(SettingsBytes().replace("CurrentFirmID=-1", "CurrentFirmID=1"));
+
+    // Station B: the login, F5 and "Да", a line taken from stock.
+    StartProgram();
+    QString main;
+    LoginAndBeginAnOrder(main);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Rows(QStringLiteral("SELECT id FROM sale_detail")).size() == 1; }, 30000))
+        << Shown();
+
+    // Station A: the login shows the same order, unfinished and locked; F7 previews it, which
+    // finishes it first: Enter on "Поръчката бе приключена !", Escape on the preview.
+    StartProgramIn(secondStation_, secondDisplay_.Name());
+    ASSERT_FALSE(SecondStationWindow(QStringLiteral("Свързване")).isEmpty()) << SecondStationShown();
+    SecondStationKeys({QStringLiteral("Return")});
+    const QString mainA = SecondStationWindow(QStringLiteral("CarVantel version"));
+    ASSERT_FALSE(mainA.isEmpty()) << SecondStationShown();
+    SecondStationKeys({QStringLiteral("F7")});
+    ASSERT_FALSE(SecondStationWindow(QStringLiteral("Предупреждение")).isEmpty())
+        << SecondStationShown();
+    SecondStationKeys({QStringLiteral("Return")});
+    (void)QTest::qWaitFor(
+        [&] {
+            const QString active = Xdo({QStringLiteral("getactivewindow")}, secondDisplay_.Name());
+            if (active == mainA) return true;
+            if (!active.isEmpty() &&
+                !Xdo({QStringLiteral("getwindowname"), active}, secondDisplay_.Name()).startsWith(QStringLiteral("Предупреждение")))
+                SecondStationKeys({QStringLiteral("Escape")});
+            return false;
+        },
+        30000);
+    ASSERT_EQ(SecondStationWindow(QStringLiteral("CarVantel version")), mainA) << SecondStationShown();
+    const QString finishedByA = QStringLiteral("SELECT invoice_accept, printf('%g', sale_quantity) FROM sale, sale_detail "
+                                               "WHERE sale_detail.sale_id=sale.id");
+    ASSERT_EQ(Rows(finishedByA), (TRows{{"-1", "1"}})) << SecondStationShown();
+    const QString whole = QStringLiteral("SELECT * FROM sale");
+    const TRows finished = Rows(whole);
+
+    // Station B, still showing it unfinished: F2 is told once, and Enter brings back the order
+    // window; the file holds the order as A finished it, stamps and all.
+    Keys({QStringLiteral("F2")});
+    const QString told = ActiveWindowNamed(QStringLiteral("Предупреждение"));
+    ASSERT_FALSE(told.isEmpty()) << Shown();
+    Keys({QStringLiteral("Return")});
+    EXPECT_EQ(ActiveWindowNamed(QStringLiteral("CarVantel version")), main)
+        << "a second message after the first: " << Shown();
+    EXPECT_EQ(Rows(whole), finished) << Shown();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 
 const QString kReallyClose = QStringLiteral("затворите програмата");
 const QString kDataLoss = QStringLiteral("загуба на данни");
+const QString kNoLines = QStringLiteral("Поръчка без позиции не може да бъде приключена !");
 
 // Where the value is typed.
 enum class TPlace { Quantity, Discount, CarMotor, ClientPhone, Payment, PaidTick };
@@ -134,8 +135,11 @@ protected:
         case TAnswers::AltCancel: watcher_->AnswerByKey(kReallyClose, alt(u'О'), Qt::AltModifier); break;
         }
         watcher_->AnswerByKey(kFinished, Qt::Key_Return, Qt::NoModifier, -1);
+        watcher_->AnswerByKey(kNoLines, Qt::Key_Return, Qt::NoModifier, -1);
     }
     static bool Closes(TAnswers answers) { return answers != TAnswers::Escape && answers != TAnswers::AltCancel; }
+    // Only an order with a line is finished; one without is kept unfinished with what was typed.
+    static bool HasLine(TPlace place) { return place == TPlace::Quantity || place == TPlace::Discount; }
 
     void End(TWay way)
     {
@@ -191,7 +195,8 @@ TEST_P(ProgramExitTest, TheValueNotLeftIsStoredOrStaysOnScreen)
         EXPECT_EQ(Times(kDataLoss), unsaved ? 1 : 0) << Situation();
         EXPECT_TRUE(QTest::qWaitFor([] { return !fCarVantel->isVisible(); }, 5000)) << Situation();
         EXPECT_EQ(Field(order, "invoice_accept"),
-                  unsaved && c.Answers == TAnswers::EnterEnter ? QStringLiteral("-1") : QStringLiteral("0"))
+                  unsaved && c.Answers == TAnswers::EnterEnter && HasLine(c.Place) ? QStringLiteral("-1")
+                                                                                    : QStringLiteral("0"))
             << Situation();
         EXPECT_EQ(Stored(c.Place, order), Typed(c.Place)) << Situation();
         return;
@@ -203,7 +208,7 @@ TEST_P(ProgramExitTest, TheValueNotLeftIsStoredOrStaysOnScreen)
     End(TWay::AltF4);
     EXPECT_TRUE(QTest::qWaitFor([] { return !fCarVantel->isVisible(); }, 5000)) << Situation();
     EXPECT_EQ(Stored(c.Place, order), Typed(c.Place)) << Situation();
-    EXPECT_EQ(Field(order, "invoice_accept"), QStringLiteral("-1")) << Situation();
+    EXPECT_EQ(Field(order, "invoice_accept"), HasLine(c.Place) ? QStringLiteral("-1") : QStringLiteral("0")) << Situation();
 }
 
 INSTANTIATE_TEST_SUITE_P(

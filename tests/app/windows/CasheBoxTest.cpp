@@ -222,6 +222,32 @@ TEST_F(CasheBoxTest, ClosingADayWritesItsRowOnceAndFeedsTheNextDay)
     EXPECT_EQ(box->lblLastFinished->Caption(), QStringLiteral("Последно приключване 01.06.2026"));
 }
 
+// Another station of the same box takes 40 while the closing is asked: the closing shows the
+// new figures and asks again, and the row stored holds the 40.
+TEST_F(CasheBoxTest, AClosingShowsAndAsksAgainWhenAnotherStationTookMeanwhile)
+{
+    fSetings->cbMessages->SetChecked(true);
+    box->bDailyClick(nullptr);
+    EXPECT_EQ(box->eTakeTotal->Text(), QStringLiteral("323.65"));
+    int asked = 0;
+    host_.OnForm(
+        QStringLiteral("fMyMessage"),
+        [this, &asked](TForm& form) {
+            if (TScriptedUiHost::FormText(form).contains(QStringLiteral("Искате ли")) && ++asked == 1)
+                Execute(QStringLiteral("INSERT INTO takings (take, cashbox_num, seller_id, date, name) "
+                                       "VALUES (40, 1, 1, 46174.5, 'Друга')"));
+            return mrYes;
+        },
+        4);
+    box->bEnd->Click();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(host_.Texts().filter(QStringLiteral("Касата бе променена от друго работно място !")).size(), 1);
+    EXPECT_EQ(host_.Texts().filter(kDone).size(), 1);
+    EXPECT_EQ(box->eTakeTotal->Text(), QStringLiteral("363.65"));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT accepted_money, given_money, All_calculation FROM cashbox WHERE id > 3")),
+              (TRows{{"363.65", "270.48", "593.17"}}));
+}
+
 TEST_F(CasheBoxTest, TheLaterOfTwoClosingsOfADayFeedsTheNextDay)
 {
     fSetings->cbMessages->SetChecked(false);

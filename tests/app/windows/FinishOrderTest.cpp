@@ -94,6 +94,7 @@ TEST_F(FinishOrderTest, AnInvoiceTakesTheNextNumberOfItsBookAndFirm)
         if (c.nullBook) {
             Execute(QStringLiteral("UPDATE sale SET kochan_num=NULL WHERE id=%1").arg(order));
             DM->tblSale->Refresh();
+            fCarVantel->ShowCurrentSale();
         }
         Tick(fSetings->cbMessages, c.messages);
         fCarVantel->cbxInvoice->SetChecked(true);
@@ -159,6 +160,7 @@ TEST_F(FinishOrderTest, AnOrdersOwnNumberIsNotItsDuplicate)
     const qint32 order = NewOrder({{"4", 1, 30, 0, "-1"}});
     Execute(QStringLiteral("UPDATE sale SET invoice_num=42, invoice_accept=-1, invoice=-1 WHERE id=%1").arg(order));
     DM->tblSale->Refresh();
+    fCarVantel->ShowCurrentSale();
     fCarVantel->cbxInvoice->SetChecked(true);
     fCarVantel->Commit1Click(nullptr);
     EXPECT_EQ(Field(order, "invoice_num"), QStringLiteral("42"));
@@ -171,6 +173,7 @@ TEST_F(FinishOrderTest, AnotherStationsInvoiceStoredWhileTheCashBoxIsAskedKeepsI
     const qint32 order = NewOrder({{"4", 1, 30, 0, "-1"}});
     Execute(QStringLiteral("UPDATE sale SET cashbox_num=7 WHERE id=%1").arg(order));
     DM->tblSale->Refresh();
+    fCarVantel->ShowCurrentSale();
     fCarVantel->cbxInvoice->SetChecked(true);
     // Yes to both questions; while the cash box is asked, another station stores the next invoice.
     host_.OnForm(
@@ -231,6 +234,7 @@ TEST_F(FinishOrderTest, AFinishThatFailsAtAnyWriteLeavesTheOrderAsItWas)
         const qint32 order = NewOrder({{"2", 1, 12.5}, {"3", 1, 12.5}});
         Execute(QStringLiteral("UPDATE sale SET sale_num=NULL WHERE id=%1").arg(order));
         DM->tblSale->Refresh();
+        fCarVantel->ShowCurrentSale();
         const TRows before = Rows(stamps.arg(order));
         Execute(QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'отказано'); END")
                     .arg(QString::fromLatin1(c.refuse)));
@@ -297,8 +301,8 @@ TEST_F(FinishOrderTest, TheFinishStoresTheShownCarAndTheFirmsPresentRate)
 TEST_F(FinishOrderTest, AnOrderWithoutACarShownAfterOneWithACarKeepsNoCar)
 {
     const qint32 withCar = NewOrder({{"4", 1, 30, 0, "-1"}});
-    Execute(QStringLiteral("UPDATE sale SET car_id=1 WHERE id=%1").arg(withCar));
     const qint32 order = NewOrder({{"4", 1, 30, 0, "-1"}});
+    Execute(QStringLiteral("UPDATE sale SET car_id=1 WHERE id=%1").arg(withCar));
     GoToOrder(withCar);
     GoToOrder(order);
     Edit();
@@ -482,6 +486,7 @@ TEST_F(FinishOrderTest, AnotherStationsOrderStoredWhileTheOrderIsStampedKeepsIts
     const qint32 order = NewOrder({{"4", 1, 30, 0, "-1"}});
     Execute(QStringLiteral("UPDATE sale SET sale_num=NULL WHERE id=%1").arg(order));
     DM->tblSale->Refresh();
+    fCarVantel->ShowCurrentSale();
     bool stored = false;
     // While the finish asks whether to invoice, another station stores the next order number;
     // once the finish writes its stamps, no other station writes until it has ended.

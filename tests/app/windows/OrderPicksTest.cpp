@@ -109,6 +109,11 @@ TEST_F(OrderPicksTest, AFirmCarAndClientPickedThroughTheButtonsAreTheFinishedOrd
     if (const QString keep = qEnvironmentVariable("CARVANTEL_SCREENSHOT"); !keep.isEmpty())
         fCarVantel->grab().save(keep + QStringLiteral(".picked.png"));
 
+    // An order is finished with a line.
+    Execute(QStringLiteral("INSERT INTO sale_detail (sale_id, cur_prod_count, article_name, sale_price, sale_quantity, "
+                           "service) VALUES (%1, 1, 'Труд', 30, 1, -1)")
+                .arg(order));
+    fCarVantel->poReCallClick(nullptr);
     fCarVantel->Commit1Click(nullptr);
     EXPECT_EQ(Stored(order, "invoice_accept"), QStringLiteral("-1"));
     EXPECT_EQ(Stored(order, "myfirm_id"), QStringLiteral("1"));

@@ -9,6 +9,7 @@
 #include "platform/toolkit/gui/DBGrid.h"
 
 #include <QImage>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -297,6 +298,47 @@ TEST_F(SearchTest, NothingIsPickedIntoALockedOrderOrFromAnEmptyView)
     host_.ClearShown();
     fCarVantel->MyDBGrid1EditButtonClick(nullptr);
     EXPECT_EQ(host_.CountOf(TShownRecord::Form), 0);
+}
+
+// Another window re-opens and closes the scratch query while "По първи доставен" is chosen on an
+// unfinished order (as the order window's number queries do): the view still reads the file,
+// with another station's sale and delivery in it, says no engine error, and a row picked is the
+// row the pick takes.
+TEST_F(SearchTest, ThePerArticleViewReadsTheFileWhileTheScratchQueryIsUsedMeanwhile)
+{
+    NewOrder();
+    fCarVantel->popAppendClick(nullptr);
+    Sell(2, 1);
+    Execute(QStringLiteral("INSERT INTO delivery_detail (id, delivery_id, store_id, article_code, article_name, "
+                           "producer, sale_price, dimention, service, delivery_price, delivery_quantity) VALUES "
+                           "(6, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 20, 'бр.', 0, 14, 3)"));
+    // While the warning on the unfinished order is up, and at every pause after it, the scratch
+    // query is closed under the window.
+    int closed = 0;
+    std::function<void()> closeScratch = [&] {
+        DM->tblMyPersonalQuery->Close();
+        if (++closed < 50) QTimer::singleShot(0, closeScratch);
+    };
+    host_.OnForm(QStringLiteral("fMyMessage"), [&](TForm&) {
+        QTimer::singleShot(0, closeScratch);
+        return mrYes;
+    });
+    Lookup([&] {
+        PerArticleView();
+        ASSERT_EQ(DM->srcArticleTotalQuery->DataSet(), DM->tblFiFoQuery);
+        EXPECT_FALSE(Shown(QStringLiteral("затворен набор от данни"))) << host_.Texts().join(QLatin1Char('|')).toStdString();
+        if (GoToArticle(QStringLiteral("F1"), 12.5)) {
+            EXPECT_EQ(DM->tblFiFoQuery->FieldByName(QStringLiteral("total_quty"))->AsString(), QStringLiteral("8"));
+        }
+        if (GoToArticle(QStringLiteral("F2"), 20)) {
+            EXPECT_EQ(DM->tblFiFoQuery->FieldByName(QStringLiteral("total_quty"))->AsString(), QStringLiteral("3"));
+            fSearch->bYesClick(nullptr);
+        }
+    });
+    EXPECT_GT(closed, 0);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, delivery_detail_id FROM sale_detail WHERE sale_id=%1")
+                       .arg(ShownOrder())),
+              (TRows{{"F2", "6"}}));
 }
 
 TEST_F(SearchTest, SwitchingTheViewRetitlesHidesColumnsAndSavesTheChoice)

@@ -203,6 +203,35 @@ TEST_F(StorageTest, FinishingWithAnUnnamedLineOrNoLineIsRefusedAndWritesNothing)
     }
 }
 
+// Another station finished the new delivery meanwhile, paid from its own cash box: the finish
+// here writes nothing, says so once, and shows the delivery finished as stored.
+TEST_F(StorageTest, ADeliveryFinishedAtAnotherStationIsNotFinishedAgain)
+{
+    Open();
+    fSetings->cbMessages->SetChecked(true);
+    InStorage([&](TfStorage& w) {
+        const qint32 id = NewDelivery(w);
+        w.Add1Click(&w);
+        SetLine("article_name", QStringLiteral("Крушка"));
+        SetLine("delivery_price", QStringLiteral("5"));
+        SetLine("delivery_quantity", QStringLiteral("2"));
+        Execute(QStringLiteral("UPDATE delivery SET seller_id=2, delivery_piment=-1, cashbox_num=5, delivery_date=46000 "
+                               "WHERE id=%1")
+                    .arg(id));
+        const QString row = QStringLiteral("SELECT seller_id, delivery_piment, cashbox_num FROM delivery WHERE id=%1").arg(id);
+        const TRows stored = Rows(row);
+        host_.ClearShown();
+        w.bAddClick(&w);
+        EXPECT_EQ(host_.Texts().filter(QStringLiteral("Доставката бе приключена от друго работно място !")).size(), 1);
+        EXPECT_FALSE(host_.Texts().contains(QStringLiteral("Доставката бе приключена !")));
+        EXPECT_EQ(Rows(row), stored);
+        EXPECT_EQ(Rows(QStringLiteral("SELECT count(*) FROM delivery_detail WHERE delivery_id=%1").arg(id)), (TRows{{"0"}}));
+        EXPECT_TRUE(w.cDeliveryPiment->Checked());
+        EXPECT_FALSE(w.MustFinish());
+        EXPECT_FALSE(w.InEditMode());
+    });
+}
+
 // The header's totals are those of the lines left after one is deleted.
 TEST_F(StorageTest, TheHeaderShowsTheTotalsOfTheLinesLeftAfterADelete)
 {
