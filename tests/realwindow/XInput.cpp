@@ -22,6 +22,7 @@
 // Xlib's event macro would hide Qt's event type of the same name.
 #undef KeyRelease
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -145,7 +146,7 @@ void TXInput::Open()
     if (!XQueryExtension(display_, "XInputExtension", &inputOpcode_, &firstEvent, &firstError)) inputOpcode_ = -1;
     MapCyrillicLetters();
     if (!Settle()) problem_ = QStringLiteral("Qt does not see changes on its own window");
-    else if (!WindowManagerAnswers()) problem_ = QStringLiteral("the window manager answers no request for a window's frame");
+    else if (!AskWindowManager(kNoAnswer)) problem_ = QStringLiteral("the window manager answers no request for a window's frame");
     ready_ = problem_.isEmpty();
 }
 
@@ -209,41 +210,44 @@ bool TXInput::Settle(int timeoutMs)
     return WaitUntil([&] { return seen_ >= mark; }, timeoutMs);
 }
 
-bool TXInput::WindowManagerAnswers()
-{
-    // It announces itself before it reads what is sent to the screen, and a request it has not
-    // read yet is lost: asked again each second until it answers.
-    const QDeadlineTimer deadline(kNoAnswer);
-    while (!deadline.hasExpired())
-        if (AskWindowManager(1000)) return true;
-    return false;
-}
-
 bool TXInput::AskWindowManager(int timeoutMs)
 {
     // The window manager handles the X server's events in order, so its answer to this request
     // (the frame it would give a window, set on it) comes after whatever it did with the input
-    // sent before: the clicks it replays, the keys it keeps, the windows it asks to close. A
-    // window of its own for each request keeps a late answer from being taken for another's.
-    const Window asked = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
-    XSelectInput(display_, asked, PropertyChangeMask);
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = asked;
-    request.xclient.message_type = frameRequestAtom_;
-    request.xclient.format = 32;
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    // sent before: the clicks it replays, the keys it keeps, the windows it asks to close. Now
+    // and then it drops such a request (always the first after it started), so one unanswered
+    // for a second is asked again, each for a window of its own.
+    std::vector<Window> asked;
+    const auto answered = [&] {
+        XEvent answer{};
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](Window window) { return XCheckTypedWindowEvent(display_, window, PropertyNotify, &answer) == True; });
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    bool done = false;
+    while (!done && !deadline.hasExpired()) {
+        asked.push_back(XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0));
+        XSelectInput(display_, asked.back(), PropertyChangeMask);
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = asked.back();
+        request.xclient.message_type = frameRequestAtom_;
+        request.xclient.format = 32;
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        Flush();
+        done = WaitUntil(answered, int(std::min<qint64>(1000, deadline.remainingTime())));
+    }
+    for (Window window : asked) XDestroyWindow(display_, window);
     Flush();
-    XEvent answer{};
-    const bool answered = WaitUntil([&] { return XCheckTypedWindowEvent(display_, asked, PropertyNotify, &answer) == True; }, timeoutMs);
-    XDestroyWindow(display_, asked);
-    Flush();
-    return answered;
+    if (qEnvironmentVariableIsSet("REALWINDOW_TRACE"))
+        qInfo("x: the window manager %s %zu request(s)", done ? "answered after" : "answered none of", asked.size());
+    return done;
 }
 
-bool TXInput::Arrives(long TCounts::*count, long expected)
+bool TXInput::Arrives(const TMark& before, long TCounts::*count, long more)
 {
-    const auto handled = [&] { return handled_.*count >= expected; };
+    const auto handled = [&] { return handled_.*count - before.Handled.*count >= more; };
+    const auto reached = [&] { return reached_.*count - before.Reached.*count >= more; };
     const auto settled = [this] {
         if (Settle()) return true;
         Tell(QStringLiteral("the program handled nothing of the X server's within %1 s").arg(kNoAnswer / 1000));
@@ -254,11 +258,11 @@ bool TXInput::Arrives(long TCounts::*count, long expected)
     // Qt has handled what it passed on. What reached the program by then and was not handed to a
     // window, Qt dropped (a modal window blocks the window it was for).
     if (handled()) return true;
-    if (!settled()) return reached_.*count >= expected;
+    if (!settled()) return reached();
     if (handled()) return true;
     if (AskWindowManager(kNoAnswer)) settled();
     else Tell(QStringLiteral("the window manager answered no request within %1 s").arg(kNoAnswer / 1000));
-    return handled() || reached_.*count >= expected;
+    return handled() || reached();
 }
 
 void TXInput::Tell(const QString& problem)
@@ -350,34 +354,36 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
     if (modifiers & Qt::AltModifier) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
     if ((modifiers & Qt::ShiftModifier) || shifted) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
-    const long released = handled_.KeyReleases, closeRequests = handled_.CloseRequests;
+    const TMark before = Mark();
     for (unsigned modifier : held) Press(modifier, true);
     Press(code, true);
     Press(code, false);
     for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, false);
     Flush();
     const QString name = QKeySequence(qtKey | modifiers).toString();
-    if (!WindowManagerCloses(qtKey, modifiers)) return AwaitKeys(released + long(held.size()) + 1, name);
+    if (!WindowManagerCloses(qtKey, modifiers)) return AwaitKeys(before, long(held.size()) + 1, name);
     // The window manager keeps the key and asks the active window to close instead.
-    AwaitKeys(released + long(held.size()), name);
-    if (!Arrives(&TCounts::CloseRequests, closeRequests + 1))
+    AwaitKeys(before, long(held.size()), name);
+    if (!Arrives(before, &TCounts::CloseRequests, 1))
         Tell(QStringLiteral("%1 brought no request of the window manager to close a window; the keys go to %2").arg(name, KeyboardFocus()));
 }
 
-void TXInput::AwaitKeys(long releases, const QString& keys)
+void TXInput::AwaitKeys(const TMark& before, long releases, const QString& keys)
 {
     // Keys wait while the program lets its screen catch up (it holds them back then): the step
     // is taken once they have reached its windows.
-    if (!Arrives(&TCounts::KeyReleases, releases))
-        Tell(QStringLiteral("%1: %2 key release(s) never reached the program; the keys go to %3")
+    if (!Arrives(before, &TCounts::KeyReleases, releases))
+        Tell(QStringLiteral("%1: %2 of %3 key releases reached the program; the keys go to %4")
                  .arg(keys)
-                 .arg(releases - reached_.KeyReleases)
+                 .arg(reached_.KeyReleases - before.Reached.KeyReleases)
+                 .arg(releases)
                  .arg(KeyboardFocus()));
 }
 
 void TXInput::Type(const QString& text)
 {
-    long releases = handled_.KeyReleases;
+    const TMark before = Mark();
+    long releases = 0;
     for (QChar ch : text) {
         bool shifted = false;
         const unsigned code = KeyCodeOf(KeysymOf(ch), shifted);
@@ -393,7 +399,7 @@ void TXInput::Type(const QString& text)
         releases += shifted ? 2 : 1;
     }
     Flush();
-    AwaitKeys(releases, QStringLiteral("the text \"%1\"").arg(text));
+    AwaitKeys(before, releases, QStringLiteral("the text \"%1\"").arg(text));
 }
 
 void TXInput::ClickOnce(QPoint global, unsigned button, int times)
@@ -416,12 +422,12 @@ void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
 void TXInput::GiveClicks(QPoint global, unsigned button, int times)
 {
     const QString click = QStringLiteral("%1 at %2,%3").arg(times == 1 ? QStringLiteral("a click") : QStringLiteral("a double click")).arg(global.x()).arg(global.y());
-    const long pressed = handled_.Presses, reachedBefore = reached_.Presses, released = handled_.Releases;
+    const TMark before = Mark();
     for (int given = 1;; ++given) {
         ClickOnce(global, button, times);
         // The window manager takes every click on a window first and passes it on.
-        if (Arrives(&TCounts::Presses, pressed + times)) break;
-        if (reached_.Presses != reachedBefore) {
+        if (Arrives(before, &TCounts::Presses, times)) break;
+        if (reached_.Presses != before.Reached.Presses) {
             Tell(click + QStringLiteral(" reached the program only in part"));
             return;
         }
@@ -433,17 +439,17 @@ void TXInput::GiveClicks(QPoint global, unsigned button, int times)
         // person clicks again.
         qInfo("note: %s reached no window of the program; clicked again", qPrintable(click));
     }
-    if (!Arrives(&TCounts::Releases, released + times))
+    if (!Arrives(before, &TCounts::Releases, times))
         Tell(click + QStringLiteral(" was pressed in the program, but its release never reached it"));
 }
 
 void TXInput::ClickFrame(QPoint global)
 {
     if (!display_) return;
-    const long requests = handled_.CloseRequests;
+    const TMark before = Mark();
     for (int given = 1;; ++given) {
         ClickOnce(global, ButtonNumber(Qt::LeftButton));
-        if (Arrives(&TCounts::CloseRequests, requests + 1)) return;
+        if (Arrives(before, &TCounts::CloseRequests, 1)) return;
         if (given == kClickTries) {
             Tell(QStringLiteral("a click on the frame at %1,%2 brought no request of the window manager to close a window, "
                                 "given %3 times")

@@ -82,6 +82,12 @@ private:
         long KeyReleases = 0;
         long CloseRequests = 0;
     };
+    // The counts before an input, as handed to the windows and as reached.
+    struct TMark {
+        TCounts Handled;
+        TCounts Reached;
+    };
+    TMark Mark() const { return {handled_, reached_}; }
 
     TXInput();
     void Open();
@@ -94,18 +100,16 @@ private:
     // ... and waited for until the presses and releases reached the program, given again when
     // the window manager kept them.
     void GiveClicks(QPoint global, unsigned button, int times);
-    // Waits until the program's windows have seen `releases` key releases in all; `keys` names
-    // them for the problem told when they never do.
-    void AwaitKeys(long releases, const QString& keys);
-    // Waits until Qt has handed `expected` of the count to the program's windows, or until Qt,
-    // then the window manager and Qt again have handled all the input so far; then false when
-    // not even that many reached the program (they never will).
-    bool Arrives(long TCounts::*count, long expected);
+    // Waits until the program's windows have seen `releases` more key releases than `before`;
+    // `keys` names them for the problem told when they never do.
+    void AwaitKeys(const TMark& before, long releases, const QString& keys);
+    // Waits until Qt has handed `more` of the count since `before` to the program's windows, or
+    // until Qt, then the window manager and Qt again have handled all the input so far; then
+    // false when not even that many reached the program (they never will).
+    bool Arrives(const TMark& before, long TCounts::*count, long more);
     // Asks the window manager for the frame it would give a window, which it answers after every
     // input given before; false when it did not answer within `timeoutMs`.
     bool AskWindowManager(int timeoutMs);
-    // True once the window manager answers such a request (at most kNoAnswer).
-    bool WindowManagerAnswers();
     // A problem told, after those not yet taken.
     void Tell(const QString& problem);
     // Where the X server sends keys now: a window of the program by its object name, or its id.
