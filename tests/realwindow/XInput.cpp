@@ -354,6 +354,7 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
     if (modifiers & Qt::AltModifier) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
     if ((modifiers & Qt::ShiftModifier) || shifted) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
+    AwaitKeyboard();
     const TMark before = Mark();
     for (unsigned modifier : held) Press(modifier, true);
     Press(code, true);
@@ -366,6 +367,24 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     AwaitKeys(before, long(held.size()), name);
     if (!Arrives(before, &TCounts::CloseRequests, 1))
         Tell(QStringLiteral("%1 brought no request of the window manager to close a window; the keys go to %2").arg(name, KeyboardFocus()));
+}
+
+void TXInput::AwaitKeyboard()
+{
+    // Keys go where the X server's focus is. Just after a window of the program closed, the
+    // window manager has yet to give it back to the one under it; a person waits for that too.
+    const auto focused = [this] {
+        const QWindow* window = QGuiApplication::focusWindow();
+        if (!window || !window->isVisible() || !window->handle()) return false;
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        return focus == window->winId();
+    };
+    if (!WaitUntil(focused, kNoAnswer))
+        Tell(QStringLiteral("no window of the program had the keyboard within %1 s; the keys go to %2")
+                 .arg(kNoAnswer / 1000)
+                 .arg(KeyboardFocus()));
 }
 
 void TXInput::AwaitKeys(const TMark& before, long releases, const QString& keys)
@@ -382,6 +401,7 @@ void TXInput::AwaitKeys(const TMark& before, long releases, const QString& keys)
 
 void TXInput::Type(const QString& text)
 {
+    AwaitKeyboard();
     const TMark before = Mark();
     long releases = 0;
     for (QChar ch : text) {

@@ -100,6 +100,8 @@ private:
     // ... and waited for until the presses and releases reached the program, given again when
     // the window manager kept them.
     void GiveClicks(QPoint global, unsigned button, int times);
+    // Waits until the X server sends keys to the window Qt has as the program's focused one.
+    void AwaitKeyboard();
     // Waits until the program's windows have seen `releases` more key releases than `before`;
     // `keys` names them for the problem told when they never do.
     void AwaitKeys(const TMark& before, long releases, const QString& keys);
