@@ -371,15 +371,17 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
 
 void TXInput::AwaitKeyboard()
 {
-    // Keys go where the X server's focus is. Just after a window of the program closed, the
-    // window manager has yet to give it back to the one under it; a person waits for that too.
+    // Keys go where the X server's focus is, and Qt hands those a window of the program gets to
+    // its own focused window. Just after a window of the program closed, the window manager has
+    // yet to give the focus back to one on the screen; a person waits for that too.
     const auto focused = [this] {
-        const QWindow* window = QGuiApplication::focusWindow();
-        if (!window || !window->isVisible() || !window->handle()) return false;
+        if (!QGuiApplication::focusWindow()) return false;
         Window focus = None;
         int revert = 0;
         XGetInputFocus(display_, &focus, &revert);
-        return focus == window->winId();
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const QWindow* window) { return window->isVisible() && window->handle() && window->winId() == focus; });
     };
     if (!WaitUntil(focused, kNoAnswer))
         Tell(QStringLiteral("no window of the program had the keyboard within %1 s; the keys go to %2")

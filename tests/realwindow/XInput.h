@@ -18,7 +18,9 @@
 // input. So each key, text and click waits for its evidence (the keys' releases, the click's
 // press and release, the window manager's request to close a window) and, when the window
 // manager and Qt have handled everything without it, says what never came (TakeProblem). A
-// click the window manager kept for itself is given again, as a person clicks again.
+// click the window manager kept for itself is given again, as a person clicks again; a key is
+// pressed once the X server sends keys to a window of the program on the screen (after a box
+// closed, the window manager gives the keyboard back a moment later).
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -100,7 +102,8 @@ private:
     // ... and waited for until the presses and releases reached the program, given again when
     // the window manager kept them.
     void GiveClicks(QPoint global, unsigned button, int times);
-    // Waits until the X server sends keys to the window Qt has as the program's focused one.
+    // Waits until the X server sends keys to a window of the program on the screen, and Qt has
+    // a window of it focused.
     void AwaitKeyboard();
     // Waits until the program's windows have seen `releases` more key releases than `before`;
     // `keys` names them for the problem told when they never do.
