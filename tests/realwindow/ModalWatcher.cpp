@@ -138,6 +138,7 @@ void TModalWatcher::Force(QWidget* modal, const QString& why)
 void TModalWatcher::Refused(QWidget* modal)
 {
     forcedForm_ = nullptr;
+    loopsEnded_ = true;
     Note(QStringLiteral("(refused to close by force; every loop of the program ended)"));
     ADD_FAILURE() << "the modal window \"" << Describe(modal).toStdString()
                   << "\" refused to close by force; every loop of the program is ended, as its own ending does";
@@ -154,8 +155,9 @@ TModalWatcher::TRule* TModalWatcher::RuleFor(QWidget* modal)
 
 void TModalWatcher::Tick()
 {
+    if (loopsEnded_) return;  // what is still up goes as its loop ends
     answered_.erase(std::remove(answered_.begin(), answered_.end(), nullptr), answered_.end());
-    if (auto* form = dynamic_cast<TForm*>(forcedForm_.data()); form && form->ModalResult() == mrNone) Refused(form);
+    if (auto* form = dynamic_cast<TForm*>(forcedForm_.data()); form && form->ModalResult() == mrNone) return Refused(form);
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) {
         current_ = nullptr;

@@ -81,5 +81,6 @@ private:
     std::vector<const QWidget*> acting_;
     // The program's form last closed by force, until it is hidden: its answer to the force.
     QPointer<QWidget> forcedForm_;
+    bool loopsEnded_ = false;
     int forced_ = 0;
 };

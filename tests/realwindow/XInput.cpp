@@ -465,6 +465,32 @@ void TXInput::GiveClicks(QPoint global, unsigned button, int times)
         Tell(click + QStringLiteral(" was pressed in the program, but its release never reached it"));
 }
 
+QMargins TXInput::FrameOf(QWidget* window)
+{
+    if (!display_ || !window) return {};
+    // Read past Qt, which keeps what it read once and may have read before the frame was there.
+    const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+    QMargins frame;
+    const auto said = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display_, window->winId(), extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                             &count, &after, &data) == Success &&
+                          format == 32 && count == 4;
+        if (read) {
+            const auto* sides = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+            frame = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+        }
+        if (data) XFree(data);
+        return read;
+    };
+    if (!WaitUntil(said, kNoAnswer))
+        Tell(QStringLiteral("the window manager said no frame of %1 within %2 s").arg(window->objectName()).arg(kNoAnswer / 1000));
+    return frame;
+}
+
 void TXInput::ClickFrame(QPoint global)
 {
     if (!display_) return;

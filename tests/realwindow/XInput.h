@@ -23,6 +23,7 @@
 // closed, the window manager gives the keyboard back a moment later).
 
 #include <QAbstractNativeEventFilter>
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     void Click(QWidget* widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
     void DoubleClick(QWidget* widget, QPoint at = QPoint(-1, -1));
     void ClickAt(QPoint global, Qt::MouseButton button = Qt::LeftButton);
+    // The frame the window manager drew around `window` (its title bar on top), as it says on
+    // the window once it manages it; waited for, empty when it never said.
+    QMargins FrameOf(QWidget* window);
     // A click on what the window manager draws (a frame's close box): nothing of it reaches the
     // program but the window manager's request to close a window, which it waits for; a click
     // that brought none is given again.
