@@ -81,6 +81,6 @@ private:
     std::vector<const QWidget*> acting_;
     // The program's form last closed by force, until it is hidden: its answer to the force.
     QPointer<QWidget> forcedForm_;
-    bool loopsEnded_ = false;
+    bool loopsEnded_ = false;  // a window refused: what is up goes as its loop ends
     int forced_ = 0;
 };
