@@ -145,6 +145,17 @@ void TModalWatcher::Refused(QWidget* modal)
     QCoreApplication::exit(1);
 }
 
+void TModalWatcher::Activate(QWidget* modal)
+{
+    // The window manager leaves now and then a box shown just after another closed inactive
+    // (the program's request to activate it comes with an older time than its last input); a
+    // person then clicks on it. Asked each second it stays so, and said.
+    if (since_.elapsed() < 1000 * (activations_ + 1)) return;
+    if (activations_++ == 0) Note(QStringLiteral("(shown but not made active; activated as a click on it would)"));
+    modal->raise();
+    modal->activateWindow();
+}
+
 TModalWatcher::TRule* TModalWatcher::RuleFor(QWidget* modal)
 {
     const QString described = Describe(modal) + QLatin1Char(' ') + modal->objectName();
@@ -172,6 +183,7 @@ void TModalWatcher::Tick()
     if (modal != current_) {
         current_ = modal;
         since_.start();
+        activations_ = 0;
         if (!isAnswered()) Note(Describe(modal));
     }
     const auto overdue = [&] { return since_.elapsed() > TXInput::kNoAnswer; };
@@ -189,6 +201,7 @@ void TModalWatcher::Tick()
     const bool ready = QApplication::activeWindow() == modal && (!focus || focus == modal || modal->isAncestorOf(focus));
     const bool onScreen = modal->windowHandle() && modal->windowHandle()->isExposed();
     if (rule->NeedsFocus ? !ready : !onScreen) {
+        if (rule->NeedsFocus && onScreen && QApplication::activeWindow() != modal) Activate(modal);
         if (!overdue()) return;
         if (rule->NeedsFocus)
             Force(modal, QStringLiteral("not made the active window with the focus in it within %1 s; the active window was %2, "

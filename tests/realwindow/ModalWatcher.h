@@ -66,6 +66,8 @@ private:
     void Tick();
     void Note(const QString& line);
     void Force(QWidget* modal, const QString& why);
+    // The window on the screen, but not made active, activated as a click on it would.
+    void Activate(QWidget* modal);
     // The window closed by force refused: every loop of the program is ended.
     void Refused(QWidget* modal);
     // The first rule whose part the window holds and that has answers left; null when none.
@@ -83,4 +85,5 @@ private:
     QPointer<QWidget> forcedForm_;
     bool loopsEnded_ = false;  // a window refused: what is up goes as its loop ends
     int forced_ = 0;
+    int activations_ = 0;  // asked of the current window
 };
