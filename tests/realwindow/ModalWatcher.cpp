@@ -3,6 +3,8 @@
 #include "XInput.h"
 #include "platform/toolkit/gui/Form.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -14,12 +16,10 @@
 
 namespace {
 
-// How long a modal window may wait to be made active, or to close after its answer, and how
-// long one nobody answers is left up before it is closed by force.
-constexpr int kActivation = 5000;
-constexpr int kClosing = 8000;
-constexpr int kUnanswered = 3000;
-constexpr int kFocusing = 1000;
+QString NameOf(const QWidget* window)
+{
+    return window ? window->objectName() : QStringLiteral("none");
+}
 
 }  // namespace
 
@@ -38,6 +38,7 @@ bool TModalWatcher::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
         answered_.erase(std::remove(answered_.begin(), answered_.end(), static_cast<QWidget*>(watched)), answered_.end());
         if (current_ == watched) current_ = nullptr;
+        if (forcedForm_ == watched) forcedForm_ = nullptr;
     }
     if (!qEnvironmentVariableIsSet("REALWINDOW_TRACE")) return false;
     // Traced: where the mouse's presses and releases go.
@@ -121,14 +122,53 @@ void TModalWatcher::Force(QWidget* modal, const QString& why)
     ++forced_;
     Note(QStringLiteral("(%1, closed by force)").arg(why));
     TXInput::KeepScreen(QStringLiteral("forced-%1").arg(forced_));
-    if (auto* form = dynamic_cast<TForm*>(modal)) form->SetModalResult(mrCancel);
-    else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    else modal->close();
+    ADD_FAILURE() << "the modal window \"" << Describe(modal).toStdString() << "\" was " << why.toStdString()
+                  << "; closed by force. Modal windows: [" << SeenText().toStdString() << "]";
+    if (auto* form = dynamic_cast<TForm*>(modal)) {
+        // The form's loop decides once it runs again: a refusal puts its result back to none.
+        forcedForm_ = modal;
+        form->SetModalResult(mrCancel);
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else if (!modal->close()) {
+        Refused(modal);
+    }
+}
+
+void TModalWatcher::Refused(QWidget* modal)
+{
+    forcedForm_ = nullptr;
+    loopsEnded_ = true;
+    Note(QStringLiteral("(refused to close by force; every loop of the program ended)"));
+    ADD_FAILURE() << "the modal window \"" << Describe(modal).toStdString()
+                  << "\" refused to close by force; every loop of the program is ended, as its own ending does";
+    QCoreApplication::exit(1);
+}
+
+void TModalWatcher::Activate(QWidget* modal)
+{
+    // The window manager leaves now and then a box shown just after another closed inactive
+    // (the program's request to activate it comes with an older time than its last input); a
+    // person then clicks on it. Asked each second it stays so, and said.
+    if (since_.elapsed() < 1000 * (activations_ + 1)) return;
+    if (activations_++ == 0) Note(QStringLiteral("(shown but not made active; activated as a click on it would)"));
+    modal->raise();
+    modal->activateWindow();
+}
+
+TModalWatcher::TRule* TModalWatcher::RuleFor(QWidget* modal)
+{
+    const QString described = Describe(modal) + QLatin1Char(' ') + modal->objectName();
+    for (TRule& rule : rules_)
+        if (rule.Times != 0 && described.contains(rule.Part)) return &rule;
+    return nullptr;
 }
 
 void TModalWatcher::Tick()
 {
+    if (loopsEnded_) return;  // what is still up goes as its loop ends
     answered_.erase(std::remove(answered_.begin(), answered_.end(), nullptr), answered_.end());
+    if (auto* form = dynamic_cast<TForm*>(forcedForm_.data()); form && form->ModalResult() == mrNone) return Refused(form);
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) {
         current_ = nullptr;
@@ -136,44 +176,51 @@ void TModalWatcher::Tick()
     }
     // A form being worked by its act is the act's business; the boxes it opens are not.
     if (std::find(acting_.begin(), acting_.end(), modal) != acting_.end()) return;
+    if (modal == forcedForm_) return;  // its loop has yet to run
     const auto isAnswered = [&] {
         return std::any_of(answered_.begin(), answered_.end(), [&](const QPointer<QWidget>& done) { return done == modal; });
     };
     if (modal != current_) {
         current_ = modal;
         since_.start();
+        activations_ = 0;
         if (!isAnswered()) Note(Describe(modal));
     }
+    const auto overdue = [&] { return since_.elapsed() > TXInput::kNoAnswer; };
+    const int limit = TXInput::kNoAnswer / 1000;
     if (isAnswered()) {
-        if (since_.elapsed() > kClosing) Force(modal, QStringLiteral("still up after its answer"));
+        if (overdue()) Force(modal, QStringLiteral("still up %1 s after its answer").arg(limit));
         return;
     }
-    // Keys go where the focus is: the window must be the active one, and the focus in it (a
-    // window with nothing to focus gets a second first).
+    TRule* rule = RuleFor(modal);
+    if (!rule) return Force(modal, QStringLiteral("shown, and no answer of the test's is for it"));
+    // Keys go where the focus is: the window must be the active one, with the focus in it (Qt
+    // gives it to the first control as the window is made active; a window with nothing to
+    // focus has none).
     const QWidget* focus = QApplication::focusWidget();
-    const bool focused = focus && (focus == modal || modal->isAncestorOf(focus));
-    const bool ready = QApplication::activeWindow() == modal && (focused || since_.elapsed() >= kFocusing);
+    const bool ready = QApplication::activeWindow() == modal && (!focus || focus == modal || modal->isAncestorOf(focus));
     const bool onScreen = modal->windowHandle() && modal->windowHandle()->isExposed();
-    const QString described = Describe(modal) + QLatin1Char(' ') + modal->objectName();
-    for (TRule& rule : rules_) {
-        if (rule.Times == 0 || !described.contains(rule.Part)) continue;
-        if (rule.NeedsFocus ? !ready : !onScreen) break;
-        if (!ready) Note(QStringLiteral("(clicked though not the active window)"));
-        if (rule.Times > 0) --rule.Times;
-        answered_.push_back(modal);
-        acting_.push_back(modal);
-        // The act runs from a timer of its own: Qt never fires a timer again while its own
-        // handler runs, and the boxes the act opens need this one.
-        QTimer::singleShot(0, this, [this, act = rule.Act, modal, guarded = QPointer<QWidget>(modal)] {
-            if (guarded) act(guarded);
-            acting_.erase(std::find(acting_.begin(), acting_.end(), modal));
-            if (current_ == modal) since_.start();
-        });
+    if (rule->NeedsFocus ? !ready : !onScreen) {
+        if (rule->NeedsFocus && onScreen && QApplication::activeWindow() != modal) Activate(modal);
+        if (!overdue()) return;
+        if (rule->NeedsFocus)
+            Force(modal, QStringLiteral("not made the active window with the focus in it within %1 s; the active window was %2, "
+                                        "the focus on %3")
+                             .arg(limit)
+                             .arg(NameOf(QApplication::activeWindow()), NameOf(focus)));
+        else
+            Force(modal, QStringLiteral("not shown on the screen within %1 s").arg(limit));
         return;
     }
-    if (!ready && since_.elapsed() > kActivation)
-        Force(modal, QStringLiteral("never made active; the active window was %1")
-                         .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName() : QStringLiteral("none")));
-    else if (ready && since_.elapsed() > kUnanswered)
-        Force(modal, QStringLiteral("nobody answered it"));
+    if (!ready) Note(QStringLiteral("(clicked though not the active window)"));
+    if (rule->Times > 0) --rule->Times;
+    answered_.push_back(modal);
+    acting_.push_back(modal);
+    // The act runs from a timer of its own: Qt never fires a timer again while its own
+    // handler runs, and the boxes the act opens need this one.
+    QTimer::singleShot(0, this, [this, act = rule->Act, modal, guarded = QPointer<QWidget>(modal)] {
+        if (guarded) act(guarded);
+        acting_.erase(std::find(acting_.begin(), acting_.end(), modal));
+        if (current_ == modal) since_.start();
+    });
 }

@@ -5,9 +5,11 @@
 // under it; the watcher looks from a timer, which Qt runs in every event loop.
 //
 // A modal window is answered only once the window manager has made it the active window (a key
-// goes where the X focus is). Whatever nobody answers, or what stays up after its answer, is
-// closed by force after a few seconds and written down, so a test never hangs and says what it
-// saw.
+// goes where the X focus is): that is waited for, not a time. A window no answer of the test's
+// is for is closed by force at once; one never made active, or still up after its answer, once
+// far more time has passed than any busy machine takes. Each forced close fails the test, saying
+// what was waited for; a window that refuses even that ends every loop of the program, as its
+// own ending does, so the test fails at once instead of hanging.
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -44,7 +46,7 @@ public:
     QStringList Seen() const { return seen_; }
     QString SeenText() const { return seen_.join(QStringLiteral(" | ")); }
     bool Saw(const QString& part) const;
-    // Modal windows nobody answered (closed by force), or that stayed up after their answer.
+    // Modal windows closed by force (each is a failure of the test besides).
     int Forced() const { return forced_; }
     // True once no modal window is up.
     static bool NoneUp();
@@ -64,6 +66,12 @@ private:
     void Tick();
     void Note(const QString& line);
     void Force(QWidget* modal, const QString& why);
+    // The window on the screen, but not made active, activated as a click on it would.
+    void Activate(QWidget* modal);
+    // The window closed by force refused: every loop of the program is ended.
+    void Refused(QWidget* modal);
+    // The first rule whose part the window holds and that has answers left; null when none.
+    TRule* RuleFor(QWidget* modal);
 
     std::vector<TRule> rules_;
     QStringList seen_;
@@ -73,5 +81,9 @@ private:
     std::vector<QPointer<QWidget>> answered_;
     // The windows whose act runs, by address only (one may be gone when its act ends).
     std::vector<const QWidget*> acting_;
+    // The program's form last closed by force, until it is hidden: its answer to the force.
+    QPointer<QWidget> forcedForm_;
+    bool loopsEnded_ = false;  // a window refused: what is up goes as its loop ends
     int forced_ = 0;
+    int activations_ = 0;  // asked of the current window
 };

@@ -156,9 +156,10 @@ protected:
         case TWay::AltF4: Press(Qt::Key_F4, Qt::AltModifier); break;
         case TWay::CloseBox: {
             // The close box at the right of the frame's title bar.
-            const QRect frame = fCarVantel->frameGeometry();
-            const int title = fCarVantel->geometry().top() - frame.top();
-            ASSERT_GT(title, 4) << "the window has no title bar";
+            const QMargins sides = x_.FrameOf(fCarVantel);
+            const QRect frame = fCarVantel->geometry().marginsAdded(sides);
+            const int title = sides.top();
+            ASSERT_GT(title, 4) << "the window has no title bar: " << x_.TakeProblem().toStdString();
             Trace(QStringLiteral("click the close box"));
             x_.ClickFrame(QPoint(frame.right() - title / 2 - 1, frame.top() + title / 2));
             Settled();

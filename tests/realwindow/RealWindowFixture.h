@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 // Rows as a failed check prints them.
@@ -26,6 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(x_.Ready()) << x_.TakeProblem().toStdString();
+        LetLoopsRunAgain();
         StockOrderTest::SetUp();
         if (HasFatalFailure()) return;
         Tick(fSetings->cbMessages, true);  // the program says what it did, as a new shop has it
@@ -35,11 +37,23 @@ protected:
     }
     void TearDown() override
     {
+        // What the input waited for in vain and no step has said yet (an answer's key, say).
+        const QString problem = x_.TakeProblem();
+        EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
         if (HasFailure()) TXInput::KeepScreen(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         // Closing the windows must not wait for a person: the scripted host answers again.
         installed_ = std::make_unique<TScopedUiHost>(host_);
         watcher_.reset();
         StockOrderTest::TearDown();
+    }
+
+    // A case before this one in the same run that ended the program (or whose window refused
+    // to close) ended Qt's loops for good, so no modal window would run; Qt's own exec() starts
+    // them anew.
+    static void LetLoopsRunAgain()
+    {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     // --- what the person does, through the X server -----------------------------------------

@@ -5,12 +5,14 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XI2.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -20,6 +22,7 @@
 // Xlib's event macro would hide Qt's event type of the same name.
 #undef KeyRelease
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -57,6 +60,20 @@ unsigned long KeysymOf(QChar ch)
     if (const size_t at = order.find(char16_t(ch.toLower().unicode())); at != std::u16string_view::npos)
         return (ch.isUpper() ? 0x6e0 : 0x6c0) + at;
     return 0x01000000UL | code;
+}
+
+// How often a click the window manager kept is given: a person clicks again, and a third time.
+constexpr int kClickTries = 3;
+
+unsigned ButtonNumber(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+}
+
+// The keys the window manager keeps for itself: Alt+F4 asks the active window to close.
+bool WindowManagerCloses(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    return qtKey == Qt::Key_F4 && modifiers == Qt::AltModifier;
 }
 
 }  // namespace
@@ -110,9 +127,9 @@ void TXInput::Open()
             if (data) XFree(data);
             return found;
         },
-        10000);
+        kNoAnswer);
     if (!managed) {
-        problem_ = QStringLiteral("no window manager came up on the display within 10 s");
+        problem_ = QStringLiteral("no window manager came up on the display within %1 s").arg(kNoAnswer / 1000);
         return;
     }
 
@@ -120,10 +137,16 @@ void TXInput::Open()
     marker_->setObjectName(QStringLiteral("XInputSettleMarker"));
     markerWindow_ = marker_->winId();
     markerAtom_ = XInternAtom(display_, "_CARVANTEL_SETTLE", False);
+    frameRequestAtom_ = XInternAtom(display_, "_NET_REQUEST_FRAME_EXTENTS", False);
+    protocolsAtom_ = XInternAtom(display_, "WM_PROTOCOLS", False);
+    deleteWindowAtom_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     QAbstractEventDispatcher::instance()->installNativeEventFilter(this);
     qApp->installEventFilter(this);
+    int firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(display_, "XInputExtension", &inputOpcode_, &firstEvent, &firstError)) inputOpcode_ = -1;
     MapCyrillicLetters();
     if (!Settle()) problem_ = QStringLiteral("Qt does not see changes on its own window");
+    else if (!AskWindowManager(kNoAnswer)) problem_ = QStringLiteral("the window manager answers no request for a window's frame");
     ready_ = problem_.isEmpty();
 }
 
@@ -131,9 +154,31 @@ bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qint
 {
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto type = event->response_type & 0x7f;
+    // Keys and clicks as they reach the program, before Qt hands them to its windows (it drops
+    // those for a window a modal window blocks). Qt has the mouse's by XInput 2.
+    if (type == XCB_KEY_RELEASE) ++reached_.KeyReleases;
+    if (type == XCB_BUTTON_PRESS) ++reached_.Presses;
+    if (type == XCB_BUTTON_RELEASE) ++reached_.Releases;
+    if (type == XCB_GE_GENERIC && static_cast<const xcb_ge_generic_event_t*>(message)->extension == inputOpcode_) {
+        const auto input = static_cast<const xcb_ge_generic_event_t*>(message)->event_type;
+        if (input == XI_KeyRelease) ++reached_.KeyReleases;
+        if (input == XI_ButtonPress) ++reached_.Presses;
+        if (input == XI_ButtonRelease) ++reached_.Releases;
+    }
+    if (type == XCB_CLIENT_MESSAGE) {
+        // The window manager asking a window of the program to close (its close box, Alt+F4).
+        const auto* request = static_cast<const xcb_client_message_event_t*>(message);
+        if (request->type == protocolsAtom_ && request->format == 32 && request->data.data32[0] == deleteWindowAtom_) {
+            ++reached_.CloseRequests;
+            ++handled_.CloseRequests;
+        }
+        return false;
+    }
+    if (type != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
-    if (change->window == markerWindow_ && change->atom == markerAtom_) ++seen_;
+    if (change->window != markerWindow_) return false;
+    if (change->atom == markerAtom_) ++seen_;
     return false;
 }
 
@@ -163,6 +208,79 @@ bool TXInput::Settle(int timeoutMs)
                     reinterpret_cast<const unsigned char*>(&mark), 1);
     Flush();
     return WaitUntil([&] { return seen_ >= mark; }, timeoutMs);
+}
+
+bool TXInput::AskWindowManager(int timeoutMs)
+{
+    // The window manager handles the X server's events in order, so its answer to this request
+    // (the frame it would give a window, set on it) comes after whatever it did with the input
+    // sent before: the clicks it replays, the keys it keeps, the windows it asks to close. Now
+    // and then it drops such a request (always the first after it started), so one unanswered
+    // for a second is asked again, each for a window of its own.
+    std::vector<Window> asked;
+    const auto answered = [&] {
+        XEvent answer{};
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](Window window) { return XCheckTypedWindowEvent(display_, window, PropertyNotify, &answer) == True; });
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    bool done = false;
+    while (!done && !deadline.hasExpired()) {
+        asked.push_back(XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0));
+        XSelectInput(display_, asked.back(), PropertyChangeMask);
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = asked.back();
+        request.xclient.message_type = frameRequestAtom_;
+        request.xclient.format = 32;
+        XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+        Flush();
+        done = WaitUntil(answered, int(std::min<qint64>(1000, deadline.remainingTime())));
+    }
+    for (Window window : asked) XDestroyWindow(display_, window);
+    Flush();
+    if (qEnvironmentVariableIsSet("REALWINDOW_TRACE"))
+        qInfo("x: the window manager %s %zu request(s)", done ? "answered after" : "answered none of", asked.size());
+    return done;
+}
+
+bool TXInput::Arrives(const TMark& before, long TCounts::*count, long more)
+{
+    const auto handled = [&] { return handled_.*count - before.Handled.*count >= more; };
+    const auto reached = [&] { return reached_.*count - before.Reached.*count >= more; };
+    const auto settled = [this] {
+        if (Settle()) return true;
+        Tell(QStringLiteral("the program handled nothing of the X server's within %1 s").arg(kNoAnswer / 1000));
+        return false;
+    };
+    // What the server gave the program straight is handled once Qt has seen a change made after
+    // it; what the window manager took first, once it has answered a request made after it and
+    // Qt has handled what it passed on. What reached the program by then and was not handed to a
+    // window, Qt dropped (a modal window blocks the window it was for).
+    if (handled()) return true;
+    if (!settled()) return reached();
+    if (handled()) return true;
+    if (AskWindowManager(kNoAnswer)) settled();
+    else Tell(QStringLiteral("the window manager answered no request within %1 s").arg(kNoAnswer / 1000));
+    return handled() || reached();
+}
+
+void TXInput::Tell(const QString& problem)
+{
+    problem_ += (problem_.isEmpty() ? QString() : QStringLiteral("; ")) + problem;
+}
+
+QString TXInput::KeyboardFocus() const
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    if (focus == None) return QStringLiteral("no window");
+    if (focus == PointerRoot || focus == DefaultRootWindow(display_)) return QStringLiteral("the root window");
+    for (const QWindow* window : QGuiApplication::allWindows())
+        if (window->handle() && window->winId() == focus)
+            return QStringLiteral("the program's window \"%1\" (%2)").arg(window->title(), window->objectName());
+    return QStringLiteral("the window 0x%1, not the program's").arg(focus, 0, 16);
 }
 
 void TXInput::MapCyrillicLetters()
@@ -236,25 +354,58 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
     if (modifiers & Qt::AltModifier) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
     if ((modifiers & Qt::ShiftModifier) || shifted) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
-    const long released = keyReleases_;
+    AwaitKeyboard();
+    const TMark before = Mark();
     for (unsigned modifier : held) Press(modifier, true);
     Press(code, true);
     Press(code, false);
     for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, false);
     Flush();
-    AwaitKeys(released + long(held.size()) + 1);
+    const QString name = QKeySequence(qtKey | modifiers).toString();
+    if (!WindowManagerCloses(qtKey, modifiers)) return AwaitKeys(before, long(held.size()) + 1, name);
+    // The window manager keeps the key and asks the active window to close instead.
+    AwaitKeys(before, long(held.size()), name);
+    if (!Arrives(before, &TCounts::CloseRequests, 1))
+        Tell(QStringLiteral("%1 brought no request of the window manager to close a window; the keys go to %2").arg(name, KeyboardFocus()));
 }
 
-void TXInput::AwaitKeys(long releases)
+void TXInput::AwaitKeyboard()
 {
-    // Keys wait while the program lets its screen catch up: the step is taken once they have
-    // reached its windows. A key the window manager keeps for itself (Alt+F4) never does.
-    WaitUntil([&] { return keyReleases_ >= releases; }, 3000);
+    // Keys go where the X server's focus is, and Qt hands those a window of the program gets to
+    // its own focused window. Just after a window of the program closed, the window manager has
+    // yet to give the focus back to one on the screen; a person waits for that too.
+    const auto focused = [this] {
+        if (!QGuiApplication::focusWindow()) return false;
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(display_, &focus, &revert);
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const QWindow* window) { return window->isVisible() && window->handle() && window->winId() == focus; });
+    };
+    if (!WaitUntil(focused, kNoAnswer))
+        Tell(QStringLiteral("no window of the program had the keyboard within %1 s; the keys go to %2")
+                 .arg(kNoAnswer / 1000)
+                 .arg(KeyboardFocus()));
+}
+
+void TXInput::AwaitKeys(const TMark& before, long releases, const QString& keys)
+{
+    // Keys wait while the program lets its screen catch up (it holds them back then): the step
+    // is taken once they have reached its windows.
+    if (!Arrives(before, &TCounts::KeyReleases, releases))
+        Tell(QStringLiteral("%1: %2 of %3 key releases reached the program; the keys go to %4")
+                 .arg(keys)
+                 .arg(reached_.KeyReleases - before.Reached.KeyReleases)
+                 .arg(releases)
+                 .arg(KeyboardFocus()));
 }
 
 void TXInput::Type(const QString& text)
 {
-    long releases = keyReleases_;
+    AwaitKeyboard();
+    const TMark before = Mark();
+    long releases = 0;
     for (QChar ch : text) {
         bool shifted = false;
         const unsigned code = KeyCodeOf(KeysymOf(ch), shifted);
@@ -270,42 +421,93 @@ void TXInput::Type(const QString& text)
         releases += shifted ? 2 : 1;
     }
     Flush();
-    AwaitKeys(releases);
+    AwaitKeys(before, releases, QStringLiteral("the text \"%1\"").arg(text));
+}
+
+void TXInput::ClickOnce(QPoint global, unsigned button, int times)
+{
+    // The mouse is over the spot before it is pressed, as a hand moves it there first.
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    Settle();
+    for (int click = 0; click < times; ++click) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    }
+    Flush();
 }
 
 void TXInput::ClickAt(QPoint global, Qt::MouseButton button)
 {
-    if (!display_) return;
-    const unsigned number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
-    const auto click = [&] {
-        // The mouse is over the spot before it is pressed, as a hand moves it there first.
-        XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-        Settle();
-        XTestFakeButtonEvent(display_, number, True, CurrentTime);
-        XTestFakeButtonEvent(display_, number, False, CurrentTime);
-        Flush();
-    };
-    const long pressed = presses_, released = releases_;
-    click();
-    if (WaitUntil([&] { return releases_ > released; }, 3000)) return;
-    if (presses_ == pressed) {
-        // Neither half reached any window of the program: the window manager kept it (it does
-        // so now and then just after a window closed). A person clicks again.
-        qInfo("note: a click at %d,%d reached no window of the program; clicked again", global.x(), global.y());
-        click();
+    if (display_) GiveClicks(global, ButtonNumber(button), 1);
+}
+
+void TXInput::GiveClicks(QPoint global, unsigned button, int times)
+{
+    const QString click = QStringLiteral("%1 at %2,%3").arg(times == 1 ? QStringLiteral("a click") : QStringLiteral("a double click")).arg(global.x()).arg(global.y());
+    const TMark before = Mark();
+    for (int given = 1;; ++given) {
+        ClickOnce(global, button, times);
+        // The window manager takes every click on a window first and passes it on.
+        if (Arrives(before, &TCounts::Presses, times)) break;
+        if (reached_.Presses != before.Reached.Presses) {
+            Tell(click + QStringLiteral(" reached the program only in part"));
+            return;
+        }
+        if (given == kClickTries) {
+            Tell(QStringLiteral("%1 reached no window of the program, given %2 times").arg(click).arg(given));
+            return;
+        }
+        // The window manager kept it (it does so now and then just after a window closed): a
+        // person clicks again.
+        qInfo("note: %s reached no window of the program; clicked again", qPrintable(click));
     }
-    if (!WaitUntil([&] { return releases_ > released; }, 7000))
-        problem_ = QStringLiteral("a click at %1,%2 never reached the program").arg(global.x()).arg(global.y());
+    if (!Arrives(before, &TCounts::Releases, times))
+        Tell(click + QStringLiteral(" was pressed in the program, but its release never reached it"));
+}
+
+QMargins TXInput::FrameOf(QWidget* window)
+{
+    if (!display_ || !window) return {};
+    // Read past Qt, which keeps what it read once and may have read before the frame was there.
+    const Atom extents = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
+    QMargins frame;
+    const auto said = [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool read = XGetWindowProperty(display_, window->winId(), extents, 0, 4, False, XA_CARDINAL, &type, &format,
+                                             &count, &after, &data) == Success &&
+                          format == 32 && count == 4;
+        if (read) {
+            const auto* sides = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+            frame = QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]));
+        }
+        if (data) XFree(data);
+        return read;
+    };
+    if (!WaitUntil(said, kNoAnswer))
+        Tell(QStringLiteral("the window manager said no frame of %1 within %2 s").arg(window->objectName()).arg(kNoAnswer / 1000));
+    return frame;
 }
 
 void TXInput::ClickFrame(QPoint global)
 {
     if (!display_) return;
-    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    Settle();
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    Flush();
+    const TMark before = Mark();
+    for (int given = 1;; ++given) {
+        ClickOnce(global, ButtonNumber(Qt::LeftButton));
+        if (Arrives(before, &TCounts::CloseRequests, 1)) return;
+        if (given == kClickTries) {
+            Tell(QStringLiteral("a click on the frame at %1,%2 brought no request of the window manager to close a window, "
+                                "given %3 times")
+                     .arg(global.x())
+                     .arg(global.y())
+                     .arg(given));
+            return;
+        }
+        qInfo("note: a click on the frame at %d,%d closed nothing; clicked again", global.x(), global.y());
+    }
 }
 
 void TXInput::KeepScreen(const QString& name)
@@ -319,11 +521,11 @@ void TXInput::KeepScreen(const QString& name)
 
 bool TXInput::eventFilter(QObject* watched, QEvent* event)
 {
-    // Once per press and release: as the platform hands it to a window, before the widgets.
+    // Once per press and release: as Qt hands it to a window, before the widgets.
     if (watched->isWindowType()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++presses_;
-        if (event->type() == QEvent::MouseButtonRelease) ++releases_;
-        if (event->type() == QEvent::KeyRelease) ++keyReleases_;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) ++handled_.Presses;
+        if (event->type() == QEvent::MouseButtonRelease) ++handled_.Releases;
+        if (event->type() == QEvent::KeyRelease) ++handled_.KeyReleases;
     }
     return false;
 }
@@ -336,6 +538,6 @@ void TXInput::Click(QWidget* widget, QPoint at, Qt::MouseButton button)
 
 void TXInput::DoubleClick(QWidget* widget, QPoint at)
 {
-    Click(widget, at);
-    Click(widget, at);
+    // Both clicks given at once, so the time between them is the X server's, not the test's.
+    if (widget && display_) GiveClicks(widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at), 1, 2);
 }

@@ -26,17 +26,17 @@ finish() {
 trap finish EXIT
 trap 'exit 143' TERM INT
 
-# Xvfb writes the display number it took to the file once it accepts connections.
+# Xvfb writes the display number it took to the file once it accepts connections; that is
+# waited for while it runs, at most 30 s (a busy machine starts it in far less).
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
+started=$SECONDS
+while [ ! -s "$work/display" ] && kill -0 "$xvfb" 2>/dev/null && [ $((SECONDS - started)) -lt 30 ]; do
   sleep 0.05
 done
 number=$(tr -dc '0-9' <"$work/display")
 if [ -z "$number" ]; then
-  echo "on_own_display: Xvfb did not start:" >&2
+  echo "on_own_display: Xvfb gave no display number (it ended, or took over 30 s):" >&2
   cat "$work/xvfb.log" >&2
   exit 1
 fi
