@@ -2,12 +2,15 @@
 
 #include "platform/report/ReportError.h"
 #include "platform/report/ReportRenderer.h"
+#include "platform/toolkit/gui/StandardControls.h"
 #include "platform/toolkit/gui/UiHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -19,6 +22,9 @@ namespace {
 
 constexpr std::array<int, 9> ZoomSteps = {10, 25, 50, 75, 100, 125, 150, 200, 400};
 constexpr int PageGap = 12;  // grey border around the sheet, in pixels
+constexpr QSize WantedSize(900, 700);
+// Room for the window manager's title bar and borders, not known before the window is shown.
+constexpr QSize FrameRoom(16, 40);
 
 }  // namespace
 
@@ -29,11 +35,27 @@ TReportPreview::TReportPreview(std::vector<TReportPage> pages, const TReportPage
     setObjectName(QStringLiteral("ReportPreview"));
     SetCaption(title.isEmpty() ? QStringLiteral("Преглед") : QStringLiteral("Преглед - ") + title);
     BuildWindow();
-    resize(900, 700);
+    const QWidget* over = QApplication::activeWindow();
+    if (const QScreen* screen = over ? over->screen() : QGuiApplication::primaryScreen()) {
+        const QRect place = PlaceWithin(screen->availableGeometry());
+        resize(place.size());
+        move(place.topLeft());
+    } else {
+        resize(WantedSize);
+    }
     Refresh();
 }
 
 TReportPreview::~TReportPreview() = default;
+
+QRect TReportPreview::PlaceWithin(const QRect& available)
+{
+    const QSize size = WantedSize.boundedTo(available.size() - FrameRoom).expandedTo(QSize(1, 1));
+    const QSize framed = size + FrameRoom;
+    const QPoint corner(available.x() + std::max(0, (available.width() - framed.width()) / 2),
+                        available.y() + std::max(0, (available.height() - framed.height()) / 2));
+    return QRect(corner, size);
+}
 
 void TReportPreview::BuildWindow()
 {
@@ -55,11 +77,25 @@ void TReportPreview::BuildWindow()
     bar->addSeparator();
     add(QStringLiteral("+"), QStringLiteral("actZoomIn"), &TReportPreview::ZoomIn);
     add(QStringLiteral("-"), QStringLiteral("actZoomOut"), &TReportPreview::ZoomOut);
-    add(QStringLiteral("По ширина"), QStringLiteral("actZoomToWidth"), &TReportPreview::ZoomToWidth);
+    // The buttons that say what they do are reached by Tab and by Alt and their underlined letter.
+    auto button = [this, bar](const QString& caption, const QString& name, const QString& hint, auto slot) {
+        auto* b = new TButton(bar);
+        b->setObjectName(name);
+        b->SetCaption(caption);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setFlat(true);
+        if (!hint.isEmpty()) b->setToolTip(hint);
+        b->OnClick = [this, slot](QObject*) { (this->*slot)(); };
+        bar->addWidget(b);
+        return b;
+    };
+    button(QStringLiteral("По &ширина"), QStringLiteral("btnZoomToWidth"), QString(), &TReportPreview::ZoomToWidth);
     bar->addSeparator();
-    add(QStringLiteral("Печат"), QStringLiteral("actPrint"), &TReportPreview::PrintClick);
-    add(QStringLiteral("Запис като PDF"), QStringLiteral("actSavePdf"), &TReportPreview::SavePdfClick);
-    add(QStringLiteral("Затвори"), QStringLiteral("actClose"), &TReportPreview::Close);
+    button(QStringLiteral("&Печат"), QStringLiteral("btnPrint"), QStringLiteral("Ctrl+P"), &TReportPreview::PrintClick);
+    button(QStringLiteral("&Запис като PDF"), QStringLiteral("btnSavePdf"), QStringLiteral("Ctrl+S"),
+           &TReportPreview::SavePdfClick);
+    button(QStringLiteral("За&твори"), QStringLiteral("btnClose"), QStringLiteral("Esc"), &TReportPreview::Close)
+        ->SetCancel(true);
     bar->addSeparator();
     pageLabel_ = new QLabel(bar);
     pageLabel_->setObjectName(QStringLiteral("lblPage"));
@@ -160,6 +196,13 @@ void TReportPreview::SaveToPdf(const QString& fileName)
 
 bool TReportPreview::PreviewKey(QKeyEvent* event)
 {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier && (event->key() == Qt::Key_P || event->key() == Qt::Key_S)) {
+        if (event->key() == Qt::Key_P) PrintClick();
+        else SavePdfClick();
+        return true;
+    }
+    if (mods & (Qt::ControlModifier | Qt::AltModifier)) return false;
     switch (event->key()) {
     case Qt::Key_PageDown:
         NextPage();

@@ -1,6 +1,7 @@
 #pragma once
 // The preview window: one page at a time at a chosen zoom, paging, printing and saving as PDF.
-// Keys: PgDn/PgUp next and prior page, Home/End first and last, + and - zoom, Esc closes.
+// Keys: PgDn/PgUp next and prior page, Home/End first and last, + and - zoom, Ctrl+P prints,
+// Ctrl+S saves as PDF, Alt and a button's underlined letter clicks it, Esc closes.
 // It runs modally through the UI host like every window of the program.
 
 #include "platform/report/ReportPage.h"
@@ -21,6 +22,11 @@ public:
     TReportPreview(std::vector<TReportPage> pages, const TReportPageSetup& setup, const QString& title,
                    const QString& owner);
     ~TReportPreview() override;
+
+    // Where the window goes on a screen whose free area is `available`: the top-left corner of
+    // its frame and the size of its inside, as large as it wants to be, no larger than the area
+    // leaves room for with the frame, and in the area's middle.
+    static QRect PlaceWithin(const QRect& available);
 
     int PageCount() const { return int(pages_.size()); }
     // 1-based; kept within the pages.

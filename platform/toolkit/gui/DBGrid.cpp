@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,19 +112,52 @@ public:
         edit_->selectAll();
     }
     QLineEdit* LineEdit() const { return edit_; }
+    void SelectAll() { edit_->selectAll(); }
 
 protected:
-    // A character the field cannot hold is refused as it is typed.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::KeyPress || (watched != edit_ && watched != combo_)) return false;
-        const QString text = static_cast<QKeyEvent*>(event)->text();
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == combo_ && !combo_->view()->isVisible() &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)) {
+            // The pick list would keep these to itself: they are the cell's, as in a line edit.
+            QCoreApplication::sendEvent(this, event);
+            return true;
+        }
+        if (const auto move = LeavingMove(key)) {
+            Guarded([this, move] { grid_->MoveFromEditor(*move); });
+            return true;
+        }
+        // A character the field cannot hold is refused as it is typed.
+        const QString text = key->text();
         if (text.size() != 1 || !text[0].isPrint() || grid_->CellBinding().IsValidChar(text[0])) return false;
         QApplication::beep();
         return true;
     }
 
 private:
+    // The arrows leave the cell as they do where no editor is open: Up and Down always (the
+    // pick list's own stepping included), Left and Right from the edge of the text or with the
+    // whole of it selected; within the text they move the caret.
+    std::optional<int> LeavingMove(const QKeyEvent* key) const
+    {
+        if (key->modifiers() & ~Qt::KeypadModifier) return std::nullopt;
+        const bool whole = edit_->text().isEmpty() || edit_->selectedText() == edit_->text();
+        const bool none = !edit_->hasSelectedText();
+        switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: return key->key();
+        case Qt::Key_Left:
+            if (whole || (none && edit_->cursorPosition() == 0)) return key->key();
+            return std::nullopt;
+        case Qt::Key_Right:
+            if (whole || (none && edit_->cursorPosition() == edit_->text().size())) return key->key();
+            return std::nullopt;
+        default: return std::nullopt;
+        }
+    }
+
     TDBGrid* grid_;
     QLineEdit* edit_ = nullptr;
     QComboBox* combo_ = nullptr;
@@ -598,11 +633,13 @@ void TDBGrid::SetOptions(TDBGridOptions options)
     if ((options_ & dgEditing) && !(options & dgEditing)) {
         // Editing switched off: a change in the editor goes into the record first.
         CommitEditor();
+        const QScopedValueRollback closing(closingEditor_, true);
         if (QWidget* editor = OpenEditor()) closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     options_ = options;
     ApplyOptions();
     model_->Refresh(false);
+    ShowAlwaysShownEditor();
 }
 
 void TDBGrid::ApplyOptions()
@@ -640,6 +677,21 @@ void TDBGrid::paintEvent(QPaintEvent* event)
     QTableView::paintEvent(event);
     // The table's pen is off (NoPen) while these lines are drawn in its stead.
     if (showGrid() && gridStyle() == Qt::NoPen) PaintGridLines(event->region());
+    if (hasFocus() && model_->rowCount() == 0) PaintEmptyFocus();
+}
+
+void TDBGrid::PaintEmptyFocus()
+{
+    // Without a row there is no cell to show the focus in: the grid's own room shows it.
+    QPainter painter(viewport());
+    painter.setPen(QPen(ToQColor(clHighlight), 2));
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent* event)
+{
+    QTableView::focusOutEvent(event);
+    if (model_->rowCount() == 0) viewport()->update();
 }
 
 void TDBGrid::PaintGridLines(const QRegion& region)
@@ -694,6 +746,7 @@ void TDBGrid::SetReadOnly(bool readOnly)
     readOnly_ = readOnly;
     ApplyOptions();
     model_->Refresh(false);
+    ShowAlwaysShownEditor();
 }
 
 TColumn* TDBGrid::SelectedColumn() const { return columns_.Items(selectedIndex_); }
@@ -763,6 +816,7 @@ void TDBGrid::SetEditorMode(bool open)
     if (open && !EditorMode() && currentIndex().isValid()) edit(currentIndex());
     if (!open && editor_) {
         CommitEditor();
+        const QScopedValueRollback closing(closingEditor_, true);
         closeEditor(editor_.data(), QAbstractItemDelegate::NoHint);
         setFocus();
     }
@@ -795,6 +849,15 @@ QString TDBGrid::CellText(int row, int column, bool forEditing)
     return text;
 }
 
+QString TDBGrid::FittedFigure(const QString& text, int width) const
+{
+    // A figure cut at its edge would read as another figure: one that does not fit shows the
+    // cell's width of "#", as a spreadsheet shows it.
+    if (canvas_.TextWidth(text) <= width) return text;
+    const int mark = std::max(1, canvas_.TextWidth(QStringLiteral("#")));
+    return QString(std::max(1, width / mark), QLatin1Char('#'));
+}
+
 void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, TGridDrawState)
 {
     const TField* field = column ? column->Field() : nullptr;
@@ -804,7 +867,7 @@ void TDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TColumn* column, TGr
     const Qt::Alignment align = (column ? column->Alignment() : Qt::AlignLeft) | Qt::AlignVCenter;
     TColor brush = canvas_.BrushColor();
     canvas_.SetBrushColor(clNone);
-    canvas_.TextRect(inner, text, int(align));
+    canvas_.TextRect(inner, field && IsNumeric(field) ? FittedFigure(text, inner.width()) : text, int(align));
     canvas_.SetBrushColor(brush);
 }
 
@@ -919,6 +982,7 @@ void TDBGrid::CloseOpenEditor()
     QWidget* editor = OpenEditor();
     if (!editor) return;
     editorModified_ = false;
+    const QScopedValueRollback closing(closingEditor_, true);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
@@ -1004,8 +1068,7 @@ void TDBGrid::SyncCurrent(bool repaint)
         syncing_ = false;
     }
     if (repaint) model_->Repaint();
-    if ((options_ & dgAlwaysShowEditor) && CanEditColumn(selectedIndex_) && !EditorMode() && hasFocus())
-        edit(wanted);
+    ShowAlwaysShownEditor();
 }
 
 void TDBGrid::UpdateScrollBar()
@@ -1217,8 +1280,38 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 void TDBGrid::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
-    // The keys go to the open cell: the grid given the focus hands it on to its editor.
-    if (QWidget* editor = OpenEditor(); editor && state() == EditingState) editor->setFocus();
+    if (model_->rowCount() == 0) viewport()->update();
+    // The keys go to the open cell: the grid given the focus hands it on to its editor. A grid
+    // that always shows its editor opens it for whatever gave it the focus but a click, which
+    // opens the cell it lands on itself.
+    if (QWidget* editor = OpenEditor(); editor && state() == EditingState) {
+        editor->setFocus();
+        // Reached by the keys, the cell is ready to be typed over, as one opened for them.
+        if (auto* cell = dynamic_cast<TGridEditor*>(editor); cell && event->reason() != Qt::MouseFocusReason &&
+                                                             event->reason() != Qt::ActiveWindowFocusReason &&
+                                                             event->reason() != Qt::PopupFocusReason)
+            cell->SelectAll();
+    } else if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) ShowAlwaysShownEditor();
+}
+
+void TDBGrid::ShowAlwaysShownEditor()
+{
+    if (!(options_ & dgAlwaysShowEditor) || closingEditor_ || EditorMode() || !hasFocus()) return;
+    const QModelIndex cell = currentIndex();
+    // A cell the grid is still moving to opens once the move is done (SyncCurrent).
+    if (cell.isValid() && cell.row() == link_->ActiveRecord() && cell.column() == selectedIndex_ &&
+        CanEditColumn(cell.column()))
+        edit(cell);
+}
+
+void TDBGrid::MoveFromEditor(int arrow)
+{
+    const CursorAction action = arrow == Qt::Key_Up     ? MoveUp
+                                : arrow == Qt::Key_Down ? MoveDown
+                                : arrow == Qt::Key_Left ? MoveLeft
+                                                        : MoveRight;
+    const QModelIndex next = moveCursor(action, Qt::NoModifier);
+    if (next.isValid() && next != currentIndex()) setCurrentIndex(next);
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent* event)

@@ -217,6 +217,9 @@ public:
     bool StoreEditor();
     // Closes the open editor, the focus staying with the grid.
     void CloseOpenEditor();
+    // The open editor's cell left by an arrow key (Qt::Key_Up, _Down, _Left, _Right) for the
+    // cell the key points to.
+    void MoveFromEditor(int arrow);
     void EditButtonClicked();
     bool EditorModified() const { return editorModified_; }
 
@@ -230,6 +233,7 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -250,8 +254,11 @@ private:
     // The lines between the cells, on the pixels the table's own lines take, as filled rows
     // of pixels: the table strokes them as pens, which costs more than the cells' texts.
     void PaintGridLines(const QRegion& region);
+    void PaintEmptyFocus();
     void ChooseGridLines();
     void ApplyColumnLayout();
+    // A number's text as it fits `width` pixels in the canvas's font.
+    QString FittedFigure(const QString& text, int width) const;
     // The rows follow the viewport's height, once for each size it settles at.
     void ViewportSized();
     void MoveBy(int distance);
@@ -259,6 +266,8 @@ private:
     void GoToRow(int row);
     void CancelEdit();
     void RefreshEditor();
+    // With dgAlwaysShowEditor, the current cell's editor opened while the grid has the focus.
+    void ShowAlwaysShownEditor();
     QWidget* OpenEditor() const;
     void SetOpenEditor(QWidget* editor) { editor_ = editor; }
 
@@ -280,6 +289,7 @@ private:
     bool syncing_ = false;
     bool editorModified_ = false;
     bool refusing_ = false;
+    bool closingEditor_ = false;
     bool layingOut_ = false;
     bool placingBar_ = false;
     QSize sizedFor_;

@@ -13,6 +13,8 @@
 #include "platform/toolkit/gui/ScriptedUiHost.h"
 #include "support/RunTool.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPrinter>
@@ -334,6 +336,68 @@ TEST(ReportPreview, PaintsThePageSavesPdfPrintsAndReportsAMissingPrinter)
     report.Preview();
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(host.Shown().at(0).Result, mrOk);
+}
+
+// The preview worked from the keys alone: Ctrl+P prints, Ctrl+S saves, Alt and a button's
+// underlined letter clicks it, Tab reaches the buttons, Esc closes.
+TEST(ReportPreview, IsWorkedByItsKeys)
+{
+    TScriptedUiHost host;
+    TScopedUiHost installed(host);
+    QTemporaryDir dir;
+    TInvoiceFixture fixture;
+    const auto typeAlt = [](QWidget* at, QChar letter) {
+        QTest::sendKeyEvent(QTest::Click, at, Qt::Key(letter.toUpper().unicode()), QString(letter), Qt::AltModifier);
+    };
+    host.OnForm(QStringLiteral("ReportPreview"), [&](TForm& form) {
+        auto& preview = dynamic_cast<TReportPreview&>(form);
+        QWidget* view = preview.PageView();
+        // The scripted host runs the window unshown; on the screen it is active, its page focused.
+        preview.show();
+        preview.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&preview));
+        EXPECT_TRUE(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(host.PrintedFiles().size(), 1) << "Ctrl+P prints";
+        host.AnswerFile(dir.filePath(QStringLiteral("by-ctrl-s.pdf")));
+        QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("by-ctrl-s.pdf")))) << "Ctrl+S saves as PDF";
+        typeAlt(view, QChar(u'п'));
+        EXPECT_EQ(host.PrintedFiles().size(), 2) << "Alt+П is \"&Печат\"";
+        host.AnswerFile(dir.filePath(QStringLiteral("by-alt.pdf")));
+        typeAlt(view, QChar(u'з'));
+        EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("by-alt.pdf")))) << "Alt+З is \"&Запис като PDF\"";
+        // Tab takes the focus to the buttons, where Enter clicks and the page keys still work.
+        QTest::keyClick(view, Qt::Key_Tab);
+        QWidget* button = QApplication::focusWidget();
+        EXPECT_NE(button, view);
+        EXPECT_NE(qobject_cast<QAbstractButton*>(button), nullptr);
+        QTest::keyClick(button, Qt::Key_PageDown);
+        EXPECT_EQ(preview.PageNumber(), 2);
+        QTest::keyClick(button, Qt::Key_Escape);
+        return mrNone;
+    });
+    fixture.report.Preview();
+    ASSERT_EQ(host.CountOf(TShownRecord::Form), 1);
+    EXPECT_EQ(host.Shown().at(0).Result, mrCancel) << "Esc closed the preview";
+}
+
+// The preview opens within the screen's free area, frame and all, however small the screen.
+TEST(ReportPreview, OpensWithinTheScreensFreeArea)
+{
+    const QRect screens[] = {QRect(0, 0, 1920, 1080), QRect(0, 0, 1366, 768), QRect(0, 0, 1024, 768),
+                             QRect(0, 0, 1920, 1000), QRect(0, 24, 1024, 720), QRect(0, 0, 800, 600)};
+    for (const QRect& available : screens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2+%3").arg(available.width()).arg(available.height()).arg(available.y()).toStdString());
+        const QRect place = TReportPreview::PlaceWithin(available);
+        // The frame's corner and the inside's size: a title bar and borders fit round it.
+        const QRect framed(place.topLeft(), place.size() + QSize(16, 40));
+        EXPECT_TRUE(available.contains(framed)) << place.x() << "," << place.y() << " " << place.width() << "x"
+                                                << place.height();
+        EXPECT_LE(place.width(), 900);
+        EXPECT_LE(place.height(), 700);
+        EXPECT_GE(place.height(), std::min(700, available.height() - 40));
+    }
 }
 
 }  // namespace

@@ -770,3 +770,195 @@ TEST_F(DataControlsTest, AnotherWindowIsNoExitAndTheFocusComesBackToTheGrid)
     ASSERT_EQ(form.data.rows.size(), 4u);
     EXPECT_EQ(form.data.rows[3].name, "Picked");
 }
+
+// --- the keys at a grid that always shows its editor, as the order's lines grid does ------------
+
+namespace {
+
+// The visible line edit of the grid's open cell (a pick list's own edit included).
+QLineEdit* OpenCell(TDBGrid* grid)
+{
+    for (QLineEdit* edit : grid->viewport()->findChildren<QLineEdit*>())
+        if (edit->isVisible()) return edit;
+    return nullptr;
+}
+
+// A grid of the three fields, the name a pick list, that always shows its editor; without Tab.
+void AlwaysShowingEditor(DataForm& form, bool tabs = false)
+{
+    for (const char* field : {"id", "name", "qty"})
+        form.grid->Columns().Add()->SetFieldName(field);
+    form.grid->Columns()[1]->PickList().AddStrings(QStringList{"бр.", "кг."});
+    form.grid->SetOptions((form.grid->Options() | dgAlwaysShowEditor) & ~(tabs ? 0 : dgTabs));
+}
+
+}  // namespace
+
+TEST_F(DataControlsTest, TheGridReachedByTabOrShiftTabShowsItsCellOpenWithItsTextSelected)
+{
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "Shift+Tab" : "Tab");
+        DataForm form;
+        AlwaysShowingEditor(form);
+        form.Open();
+        form.grid->SetSelectedIndex(2);
+        QWidget* from = back ? static_cast<QWidget*>(form.nameEdit) : form.qtyEdit;  // Tab wraps round
+        from->setFocus();
+        QTest::keyClick(from, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QLineEdit* cell = OpenCell(form.grid);
+        ASSERT_NE(cell, nullptr) << "the grid reached by the keys shows no editor";
+        EXPECT_TRUE(cell->hasFocus());
+        EXPECT_EQ(cell->text(), "5");
+        EXPECT_EQ(cell->selectedText(), "5");
+        QTest::keyClicks(cell, "8");
+        EXPECT_EQ(cell->text(), "8");
+    }
+}
+
+TEST_F(DataControlsTest, AnEmptyGridReachedByTheKeysShowsItHasTheFocus)
+{
+    DataForm form;
+    AlwaysShowingEditor(form);
+    form.data.rows.clear();
+    form.Open();
+    form.nameEdit->setFocus();
+    const QImage before = form.grid->viewport()->grab().toImage();
+    form.grid->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(form.grid->viewport()->grab().toImage(), before);
+}
+
+struct ArrowCase {
+    const char* name;
+    Qt::Key key;
+    int caret;  // -1: the whole text selected
+    int column;  // where the cell is then
+    int recNo;
+    int caretAfter;  // in the same cell; -1 when the key moved
+};
+
+class GridArrowTest : public DataControlsTest, public ::testing::WithParamInterface<ArrowCase> {};
+
+// From the name "Nut" of the second row, in the grid that always shows its editor.
+TEST_P(GridArrowTest, ArrowsLeaveTheCellAtTheEdgeOfTheTextOrWithItWholeSelected)
+{
+    const ArrowCase& c = GetParam();
+    DataForm form;
+    for (const char* field : {"id", "name", "qty"})
+        form.grid->Columns().Add()->SetFieldName(field);
+    form.grid->SetOptions((form.grid->Options() | dgAlwaysShowEditor) & ~dgTabs);
+    form.Open();
+    form.data.Next();
+    form.grid->setFocus();
+    form.grid->SetSelectedIndex(1);
+    QLineEdit* cell = OpenCell(form.grid);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->selectedText(), "Nut");
+    if (c.caret >= 0) cell->setCursorPosition(c.caret);
+    QTest::keyClick(cell, c.key);
+    EXPECT_EQ(form.grid->SelectedIndex(), c.column);
+    EXPECT_EQ(form.data.RecNo(), c.recNo);
+    QLineEdit* now = OpenCell(form.grid);
+    ASSERT_NE(now, nullptr);
+    EXPECT_TRUE(now->hasFocus());
+    if (c.caretAfter >= 0) {
+        EXPECT_EQ(now->cursorPosition(), c.caretAfter);
+        EXPECT_FALSE(now->hasSelectedText());
+    } else {
+        EXPECT_FALSE(now->text().isEmpty());
+        EXPECT_EQ(now->selectedText(), now->text()) << "a cell entered by a key has its whole text selected";
+    }
+    EXPECT_EQ(form.data.rows[1].name, "Nut");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GridArrowTest,
+    ::testing::Values(ArrowCase{"RightWholeSelected", Qt::Key_Right, -1, 2, 2, -1},
+                      ArrowCase{"RightAtTheEnd", Qt::Key_Right, 3, 2, 2, -1},
+                      ArrowCase{"RightWithin", Qt::Key_Right, 1, 1, 2, 2},
+                      ArrowCase{"LeftWholeSelected", Qt::Key_Left, -1, 0, 2, -1},
+                      ArrowCase{"LeftAtTheStart", Qt::Key_Left, 0, 0, 2, -1},
+                      ArrowCase{"LeftWithin", Qt::Key_Left, 2, 1, 2, 1},
+                      ArrowCase{"HomeWithin", Qt::Key_Home, -1, 1, 2, 0},
+                      ArrowCase{"EndWithin", Qt::Key_End, 1, 1, 2, 3},
+                      ArrowCase{"UpARow", Qt::Key_Up, 1, 1, 1, -1},
+                      ArrowCase{"DownARow", Qt::Key_Down, 1, 1, 3, -1}),
+    [](const ::testing::TestParamInfo<ArrowCase>& info) { return std::string(info.param.name); });
+
+// A cell entered by a key has its whole text selected, so what is typed replaces it: the line
+// edit of a number and the pick list's edit alike, whichever key entered it.
+TEST_F(DataControlsTest, ACellEnteredByAKeyIsTypedOver)
+{
+    const struct {
+        const char* name;
+        Qt::Key key;
+        int from;  // the column left
+        bool tabs;
+        int into;
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"Right into the pick list", Qt::Key_Right, 0, false, 1, "кг.", "кг."},
+                 {"Left into the pick list", Qt::Key_Left, 2, false, 1, "x", "x"},
+                 {"Right into a number", Qt::Key_Right, 1, false, 2, "2", "2"},
+                 {"Enter into a number", Qt::Key_Return, 1, false, 2, "2", "2"},
+                 {"Tab into the pick list", Qt::Key_Tab, 0, true, 1, "x", "x"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataForm form;
+        AlwaysShowingEditor(form, c.tabs);
+        form.Open();
+        form.grid->setFocus();
+        form.grid->SetSelectedIndex(c.from);
+        ASSERT_NE(OpenCell(form.grid), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        ASSERT_EQ(form.grid->SelectedIndex(), c.into);
+        QLineEdit* cell = OpenCell(form.grid);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->selectedText(), cell->text());
+        for (const QChar ch : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(form.data.posts, 1);
+        const GridTestDataSet::Row& row = form.data.rows[0];
+        EXPECT_EQ(c.into == 1 ? row.name : QString::number(row.qty), QString::fromUtf8(c.stored));
+    }
+}
+
+// Up and Down in the pick list move between the rows, as from any cell; they never step the
+// row's value through the list.
+TEST_F(DataControlsTest, UpAndDownInAPickListMoveTheRowAndLeaveTheValue)
+{
+    DataForm form;
+    AlwaysShowingEditor(form);
+    form.Open();
+    form.grid->setFocus();
+    form.grid->SetSelectedIndex(1);
+    ASSERT_NE(OpenCell(form.grid), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(form.data.RecNo(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(form.data.RecNo(), 1);
+    EXPECT_EQ(form.data.posts, 0);
+    EXPECT_EQ(form.data.rows[0].name, "Bolt");
+    EXPECT_EQ(form.data.rows[1].name, "Nut");
+    ASSERT_NE(OpenCell(form.grid), nullptr);
+    EXPECT_EQ(OpenCell(form.grid)->text(), "Bolt");
+}
+
+// In a grid that opens its editor only when typed into, the arrows leave the open cell the same
+// way; the cell left keeps what was typed.
+TEST_F(DataControlsTest, ArrowsLeaveATypedCellOfAnyGrid)
+{
+    DataForm form;
+    form.Open();
+    form.TypeIntoGridCell("name", "Zed");
+    ASSERT_NE(form.GridEditor(), nullptr);
+    QTest::keyClick(form.GridEditor(), Qt::Key_Left);  // within the text
+    EXPECT_EQ(form.grid->SelectedIndex(), 1);
+    QTest::keyClick(form.GridEditor(), Qt::Key_End);
+    QTest::keyClick(form.GridEditor(), Qt::Key_Right);  // at its end
+    EXPECT_EQ(form.grid->SelectedIndex(), 2);
+    EXPECT_EQ(form.data.FieldByName("name")->AsString(), "Zed");
+    QTest::keyClicks(form.grid, "7");
+    ASSERT_NE(form.GridEditor(), nullptr);
+    EXPECT_EQ(form.GridEditor()->text(), "7");
+}

@@ -246,3 +246,39 @@ TEST(GridPainting, RowTitlesAreRepaintedWhereTheMarkMovesOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// A number too wide for its cell is no other number cut at its edge: the cell shows its width of
+// "#" instead; one that fits is drawn as it always was.
+TEST(GridPainting, ANumberTooWideForItsCellShowsHashesNotACutFigure)
+{
+    for (const int width : {30, 200}) {
+        SCOPED_TRACE(width);
+        GridWindow window(0);
+        window.data.rows = {{1, "Bolt", 1000000}};
+        window.Open();
+        window.grid->Columns()[2]->SetWidth(width);
+        QApplication::processEvents();
+        const QRect cell = window.grid->visualRect(window.grid->model()->index(0, 2));
+        const QImage shown = Render(window.grid->viewport()).copy(cell);
+        const QString figure = QStringLiteral("1000000");
+        const bool fits = window.grid->Canvas().TextWidth(figure) <= width - 4;
+        window.grid->SetDefaultDrawing(false);
+        window.grid->OnDrawColumnCell = [&](QObject*, const QRect& rect, int, TColumn* column, TGridDrawState) {
+            TCanvas& canvas = window.grid->Canvas();
+            const int hashes = std::max(1, (rect.width() - 4) / canvas.TextWidth(QStringLiteral("#")));
+            const QString expected = fits || column->FieldName() != "qty" ? column->Field()->DisplayText()
+                                                                          : QString(hashes, QLatin1Char('#'));
+            canvas.FillRect(rect);
+            canvas.SetBrushColor(clNone);
+            canvas.TextRect(rect.adjusted(2, 0, -2, 0), expected, int(column->Alignment() | Qt::AlignVCenter));
+        };
+        QApplication::processEvents();
+        const QImage expected = Render(window.grid->viewport()).copy(cell);
+        EXPECT_EQ(fits, width == 200);
+        EXPECT_TRUE(shown == expected) << FirstDifference(shown, expected);
+    }
+}
+
+}  // namespace
