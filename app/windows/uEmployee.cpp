@@ -464,14 +464,7 @@ void TfEmployee::bSaveClick(QObject*)
         cbxNames->Rebuild();
         return;
     }
-    if (MaskEdit1->isVisible()) {
-        if (!ApplyOverlayDate()) {
-            Tell(kInvalidDate);
-            MaskEdit1->SetFocus();
-            return;
-        }
-        MaskEdit1->Hide();
-    }
+    if (!HandOverActiveControl()) return;
     if (!StoreEmployee()) {
         Tell(kNotSaved);
         return;

@@ -197,6 +197,8 @@ public:
     // The cell being typed into is stored before the window hears of the exit; an untouched
     // new row goes when the grid is left (dgCancelOnExit).
     bool DoExit() override;
+    // The open editor's text into the record.
+    bool HandOver() override;
     bool TakesText() const override { return true; }
     using QTableView::edit;
 

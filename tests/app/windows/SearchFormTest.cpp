@@ -290,13 +290,13 @@ TEST_F(SearchFormTest, ABadDateIsRefusedOnLeavingTheEdit)
     OpenWindow("fSearchForm", [this](TForm&) {
         TfSearchForm& f = Cleared();
         f.meSaleDate->SetText(QStringLiteral("31/02/2026"));
-        f.meSaleDateExit(f.meSaleDate);
+        f.meSaleDate->HandOver();
         EXPECT_TRUE(Shown(QStringLiteral("Невалидна дата !")));
         EXPECT_EQ(f.ActiveControl(), f.meSaleDate);
         EXPECT_EQ(f.meSaleDate->SelText(), f.meSaleDate->EditText());
         host_.ClearShown();
         f.meSaleDate->SetText(QStringLiteral("28/02/2026"));
-        f.meSaleDateExit(f.meSaleDate);
+        f.meSaleDate->HandOver();
         EXPECT_FALSE(Shown(QStringLiteral("Невалидна дата !")));
         return mrCancel;
     });
