@@ -167,9 +167,10 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
 
 bool TDBEdit::HandOver()
 {
+    const bool typed = binding_.Link().Modified();
     if (!HandOverToRecord(binding_.Link(), this)) return false;
-    // Left, the edit shows the field as displayed.
-    if (!hasFocus()) ShowField();
+    // Left with a value stored, the edit shows the field as displayed.
+    if (typed && !hasFocus()) ShowField();
     return true;
 }
 
