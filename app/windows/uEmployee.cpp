@@ -456,7 +456,7 @@ void TfEmployee::bSaveClick(QObject*)
 {
     if (!CheckConnection()) return;
     TDaoTable* employee = DM->tblEmployee;
-    if (employee->Editing()) employee->UpdateRecord();
+    if (!HandOverControls()) return;
     if (FieldOf(employee, "employee_name")->AsString().isEmpty()) {
         employee->Cancel();
         AttachPaymentGrids(true);
@@ -464,7 +464,6 @@ void TfEmployee::bSaveClick(QObject*)
         cbxNames->Rebuild();
         return;
     }
-    if (!HandOverActiveControl()) return;
     if (!StoreEmployee()) {
         Tell(kNotSaved);
         return;
