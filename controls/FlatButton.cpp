@@ -414,6 +414,7 @@ bool TFlatButton::DialogKey(int key, TShiftState shift)
         && !(shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (!enter && !escape)
         return false;
-    Click();
+    if (escape || HandedOverBeforeClick(this))
+        Click();
     return true;
 }

@@ -148,7 +148,8 @@ bool TFlatCustomControl::DialogChar(QChar ch, TShiftState shift)
         return false;
     if (!hasFocus() && !(shift & Qt::AltModifier))
         return false;
-    Click();
+    if (HandedOverBeforeClick(this))
+        Click();
     return true;
 }
 

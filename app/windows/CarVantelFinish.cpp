@@ -282,8 +282,8 @@ void TfCarVantel::FinishOrder()
     bool writing = false;
     bool dirty = app::OrderDirty;
     try {
-        // A value an edit of the order refuses stops the finish before anything is asked or written.
-        if (sale->Editing()) sale->UpdateRecord();
+        // A value a control of the window refuses stops the finish before anything is asked or written.
+        if (!HandOverControls()) return;
         if (!OrderStillAsShown()) return;
         if (!OrderHasLines()) {
             ShowWarning(QStringLiteral("Поръчка без позиции не може да бъде приключена !"), false);

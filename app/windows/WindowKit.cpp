@@ -8,7 +8,6 @@
 #include "platform/toolkit/DateTime.h"
 #include "platform/toolkit/Fields.h"
 #include "platform/toolkit/gui/Application.h"
-#include "platform/toolkit/gui/MaskEdit.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -282,14 +281,4 @@ TFlatLook* PlaceFlatLook(TForm* form, TFlatLookMenus menus, bool gradient)
     look->SetFlatControls(TFlatControls::UpTo(xcGroupBox).Without(xcListBox));
     look->SetActive(true);
     return look;
-}
-
-bool CheckDateEdit(TMaskEdit* edit)
-{
-    TDateTime day = 0;
-    if (IsEmptyDate(edit->Text()) || TryStrToDate(edit->Text(), day)) return true;
-    ShowWarning(QStringLiteral("Невалидна дата !"), false);
-    edit->SetFocus();
-    edit->SelectAll();
-    return false;
 }

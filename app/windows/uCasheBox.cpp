@@ -7,6 +7,7 @@
 #include "app/util/AppFlags.h"
 #include "app/util/AppGlobals.h"
 #include "app/util/Utilities.h"
+#include "app/windows/DateEdit.h"
 #include "app/windows/WindowKit.h"
 #include "app/windows/WindowServices.h"
 #include "app/windows/uOrderForm.h"
@@ -137,13 +138,11 @@ TfCasheBox::~TfCasheBox()
 void TfCasheBox::BuildPeriodBar()
 {
     Label1 = Place<TLabel>(this, "Label1", QStringLiteral("от"), 8, 12, 18, 17);
-    meStartDate = Place<TMaskEdit>(this, "meStartDate", 28, 8, 82, 24);
+    meStartDate = Place<TDateEdit>(this, "meStartDate", 28, 8, 82, 24);
     Label2 = Place<TLabel>(this, "Label2", QStringLiteral("до"), 116, 12, 18, 17);
-    meEndDate = Place<TMaskEdit>(this, "meEndDate", 140, 8, 82, 24);
-    for (TMaskEdit* edit : {meStartDate, meEndDate}) {
+    meEndDate = Place<TDateEdit>(this, "meEndDate", 140, 8, 82, 24);
+    for (TMaskEdit* edit : {meStartDate, meEndDate})
         edit->SetEditMask(kDateMask);
-        edit->OnExit = Bind(this, &TfCasheBox::meDateExit);
-    }
     struct TButtonSpec {
         TFlatButton* TfCasheBox::*Member;
         const char* Name;
@@ -417,15 +416,6 @@ void TfCasheBox::bFromDateToDateClick(QObject*)
         return;
     }
     StartPeriod(from, to, to == from + 1);
-}
-
-void TfCasheBox::meDateExit(QObject* sender)
-{
-    auto* edit = static_cast<TMaskEdit*>(static_cast<QWidget*>(sender));
-    TDateTime day = 0;
-    if (IsEmptyDate(edit->Text()) || TryStrToDate(edit->Text(), day)) return;
-    ShowWarning(kInvalidDate, false);
-    edit->SetFocus();
 }
 
 void TfCasheBox::FormShow(QObject*)

@@ -52,7 +52,6 @@ public:
     void bEndClick(QObject* sender);
     void bPrintClick(QObject* sender);
     void bCloseClick(QObject* sender);
-    void meDateExit(QObject* sender);
     void TabSet1Click(QObject* sender);
     void TabSet2Click(QObject* sender);
     void MoneyGridEnter(QObject* sender);

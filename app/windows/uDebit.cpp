@@ -4,6 +4,7 @@
 #include "app/reports/uUniversalReport.h"
 #include "app/util/AppGlobals.h"
 #include "app/util/Utilities.h"
+#include "app/windows/DateEdit.h"
 #include "app/windows/WindowKit.h"
 #include "app/windows/WindowServices.h"
 #include "app/windows/uSetings.h"
@@ -101,15 +102,13 @@ TfDebit::TfDebit(QWidget* parent) : TForm(parent)
     DBE_sale_num = PlaceDB<TDBEdit>(Panel1, "DBE_sale_num", DM->srcDebSum, "OK", 110, 10, 110, 22);
     DBE_sale_num->SetReadOnly(true);
     Place<TLabel>(Panel1, "lblStart", QStringLiteral("От"), 240, 13, 24, 16);
-    meStartDate = Place<TMaskEdit>(Panel1, "meStartDate", 266, 10, 90, 22);
+    meStartDate = Place<TDateEdit>(Panel1, "meStartDate", 266, 10, 90, 22);
     Place<TLabel>(Panel1, "lblEnd", QStringLiteral("До"), 370, 13, 24, 16);
-    meEndDate = Place<TMaskEdit>(Panel1, "meEndDate", 396, 10, 90, 22);
+    meEndDate = Place<TDateEdit>(Panel1, "meEndDate", 396, 10, 90, 22);
     for (TMaskEdit* edit : {meStartDate, meEndDate}) {
         edit->SetEditMask(kDateMask);
         edit->SetMaxLength(10);
     }
-    meStartDate->OnExit = Bind(this, &TfDebit::meStartDateExit);
-    meEndDate->OnExit = Bind(this, &TfDebit::meEndDateExit);
     lblCasheBoxNum = Place<TLabel>(Panel1, "lblCasheBoxNum", QStringLiteral("Каса №"), 506, 13, 52, 16);
     CasheBoxNum = Place<TEdit>(Panel1, "CasheBoxNum", 560, 10, 44, 22);
     CasheBoxNum->SetText(QStringLiteral("0"));
@@ -205,13 +204,7 @@ void TfDebit::FormActivate(QObject*)
     Calculate();
 }
 
-void TfDebit::FlatButton1Click(QObject*)
-{
-    // Its Alt key leaves no box: a date typed that is none is said as leaving its box says it.
-    for (TMaskEdit* edit : {meStartDate, meEndDate})
-        if (!CheckDateEdit(edit)) return;
-    Calculate();
-}
+void TfDebit::FlatButton1Click(QObject*) { Calculate(); }
 
 void TfDebit::CasheBoxNumChange(QObject*)
 {
@@ -227,8 +220,6 @@ void TfDebit::CasheBoxNumChange(QObject*)
     CasheBoxNum->SetSelStart(int(shown.size()));
 }
 
-void TfDebit::meStartDateExit(QObject*) { CheckDateEdit(meStartDate); }
-void TfDebit::meEndDateExit(QObject*) { CheckDateEdit(meEndDate); }
 
 void TfDebit::DBGrid1KeyPress(QObject*, QChar& key)
 {

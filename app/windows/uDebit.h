@@ -34,8 +34,6 @@ public:
     void FormActivate(QObject* sender);
     void FlatButton1Click(QObject* sender);
     void CasheBoxNumChange(QObject* sender);
-    void meStartDateExit(QObject* sender);
-    void meEndDateExit(QObject* sender);
     void DBGrid1KeyPress(QObject* sender, QChar& key);
     void DBGrid1DblClick(QObject* sender);
     void bPrintClick(QObject* sender);

@@ -457,21 +457,13 @@ void TfEmployee::bSaveClick(QObject*)
 {
     if (!CheckConnection()) return;
     TDaoTable* employee = DM->tblEmployee;
-    if (employee->Editing()) employee->UpdateRecord();
+    if (!HandOverControls()) return;
     if (FieldOf(employee, "employee_name")->AsString().isEmpty()) {
         employee->Cancel();
         AttachPaymentGrids(true);
         SetReadOnly(true);
         cbxNames->Rebuild();
         return;
-    }
-    if (MaskEdit1->isVisible()) {
-        if (!ApplyOverlayDate()) {
-            Tell(kInvalidDate);
-            MaskEdit1->SetFocus();
-            return;
-        }
-        MaskEdit1->Hide();
     }
     if (!StoreEmployee()) {
         Tell(kNotSaved);

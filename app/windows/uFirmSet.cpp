@@ -105,7 +105,7 @@ void TfFirmSet::FormActivate(QObject*)
 
 bool TfFirmSet::PostFirm()
 {
-    DBGrid1->CommitEditor();
+    if (!HandOverControls()) return false;
     if (!Firms()->Editing()) return true;
     if (Firms()->FieldByName(QStringLiteral("myfirm_name"))->AsString().isEmpty()) {
         ShowWarning(QStringLiteral("Въведете данните на фирмата !"), false);

@@ -153,8 +153,7 @@ void TfModel::bCancelClick(QObject*)
 
 void TfModel::SavePendingModel()
 {
-    DBGrid1->CommitEditor();
-    if (!Models()->Editing()) return;
+    if (!HandOverControls() || !Models()->Editing()) return;
     if (Models()->FieldByName(QStringLiteral("model_name"))->AsString().trimmed().isEmpty())
         Models()->Cancel();
     else

@@ -2,6 +2,7 @@
 
 #include "app/util/AppGlobals.h"
 #include "app/util/Placing.h"
+#include "app/windows/DateEdit.h"
 #include "app/windows/WindowKit.h"
 #include "app/windows/WindowServices.h"
 #include "app/windows/uSetings.h"
@@ -57,18 +58,16 @@ TfSearchForm::TfSearchForm(QWidget* parent) : TForm(parent)
         const char* Name;
         const char* Label;
         int Left, Top;
-        void (TfSearchForm::*Exit)(QObject*);
     } dates[] = {
-        {&TfSearchForm::meInvoiceDate, "meInvoiceDate", "Фактура дата", kEditLeft, 124, &TfSearchForm::meInvoiceDateExit},
-        {&TfSearchForm::meSaleDate, "meSaleDate", "От дата", kEditLeft, 152, &TfSearchForm::meSaleDateExit},
-        {&TfSearchForm::meEndDate, "meEndDate", "До дата", 350, 152, &TfSearchForm::meEndDateExit},
+        {&TfSearchForm::meInvoiceDate, "meInvoiceDate", "Фактура дата", kEditLeft, 124},
+        {&TfSearchForm::meSaleDate, "meSaleDate", "От дата", kEditLeft, 152},
+        {&TfSearchForm::meEndDate, "meEndDate", "До дата", 350, 152},
     };
     for (const auto& d : dates) {
         Place<TLabel>(this, "", QString::fromUtf8(d.Label), d.Left == kEditLeft ? 12 : d.Left - 90, d.Top + 3, 80, 16);
-        TMaskEdit* edit = Place<TMaskEdit>(this, d.Name, d.Left, d.Top, 90, 22);
+        TMaskEdit* edit = Place<TDateEdit>(this, d.Name, d.Left, d.Top, 90, 22);
         edit->SetEditMask(kDateMask);
         edit->SetMaxLength(10);
-        edit->OnExit = Bind(this, d.Exit);
         this->*d.Member = edit;
     }
 
@@ -176,9 +175,6 @@ void TfSearchForm::cInvoiceUPimentClick(QObject*)
     if (cInvoiceUPiment->Checked()) cInvoicePiment->SetChecked(false);
 }
 
-void TfSearchForm::meSaleDateExit(QObject*) { CheckDateEdit(meSaleDate); }
-void TfSearchForm::meInvoiceDateExit(QObject*) { CheckDateEdit(meInvoiceDate); }
-void TfSearchForm::meEndDateExit(QObject*) { CheckDateEdit(meEndDate); }
 
 bool TfSearchForm::BuildSearch(QString& sql, TSqlParams& params)
 {
@@ -251,11 +247,10 @@ void TfSearchForm::FormCloseQuery(QObject*, bool& canClose)
 {
     if (ModalResult() != mrYes) return;
     lblCannotFind->hide();
-    for (TMaskEdit* edit : {meInvoiceDate, meSaleDate, meEndDate})
-        if (!CheckDateEdit(edit)) {
-            canClose = false;
-            return;
-        }
+    if (!HandOverControls()) {
+        canClose = false;
+        return;
+    }
     QString sql;
     TSqlParams params;
     bool found = false;

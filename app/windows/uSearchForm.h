@@ -31,9 +31,6 @@ public:
     void eCashboxNumKeyPress(QObject* sender, QChar& key);
     void cInvoicePimentClick(QObject* sender);
     void cInvoiceUPimentClick(QObject* sender);
-    void meSaleDateExit(QObject* sender);
-    void meInvoiceDateExit(QObject* sender);
-    void meEndDateExit(QObject* sender);
     void FormCloseQuery(QObject* sender, bool& canClose);
 
     TEdit* eClientName = nullptr;

@@ -424,7 +424,7 @@ void TfStorage::KeepWhatWasTyped()
     TDaoTable* lines = DM->tblDeliveryDetail;
     try {
         // A cell's text the field refuses has been said; the line keeps its other values.
-        DBGrid1->StoreEditor();
+        HandOverControls();
         if (lines->State() == dsInsert && !lines->Modified())
             lines->Cancel();
         else if (lines->Editing())
@@ -933,9 +933,8 @@ void TfStorage::Add1Click(QObject* sender)
 {
     if (!editing_)
         return;
-    // The cell being typed into goes into its line first: the markup rule reads the line again
-    // with the grid's controls off, which would drop the text still in the editor.
-    if (!DBGrid1->StoreEditor())
+    // What is typed goes into its line first: the markup rule reads the line again.
+    if (!HandOverControls())
         return;
     DBGrid1ColExit(sender);
     // A new line starts in its article number, whatever column the last one was left in.
@@ -981,8 +980,8 @@ void TfStorage::bAddClick(QObject*)
     TDaoTable* delivery = DM->tblDelivery;
     TDaoTable* lines = DM->tblDeliveryDetail;
     // The name may still be in the grid's cell: the line takes what its controls hold first.
-    if (lines->Editing())
-        lines->UpdateRecord();
+    if (!HandOverControls())
+        return;
     // A delivery without lines has no name either: there is nothing to finish.
     if (!HasRow(lines) || F(lines, "article_name")->AsString().isEmpty()) {
         Tell(QStringLiteral("Не сте въвели име на номенклатура !"));

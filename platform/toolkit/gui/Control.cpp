@@ -156,7 +156,9 @@ void TControl::DoEnter()
     if (OnEnter) OnEnter(self_);
 }
 
-bool TControl::DoExit()
+bool TControl::DoExit() { return HandOver() && RaiseExit(); }
+
+bool TControl::RaiseExit()
 {
     if (!OnExit) return true;
     // The handler may take its control away with it (a grid's cell editor).

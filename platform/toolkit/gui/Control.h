@@ -135,11 +135,15 @@ public:
     // The focus came to this control from another control of its window (the event router
     // calls it); raises OnEnter.
     virtual void DoEnter();
-    // The focus leaves this control for another control of its window; raises OnExit. A
-    // control that holds a value not yet in its record hands it over first and, when the
-    // value is refused, keeps the focus and answers false: the focus then has not left. An
-    // OnExit that gives the focus back to its own control refuses the value the same way.
+    // The focus leaves this control for another control of its window (the event router calls
+    // it, also for a button clicked from the keys and for a closing window): HandOver, then
+    // OnExit. A refused value keeps the focus and answers false: the focus then has not left.
+    // An OnExit that gives the focus back to its own control refuses the value the same way.
     virtual bool DoExit();
+    // What the control holds goes where it belongs (a data-aware control's value into its
+    // record, a date box's text checked); false when it is refused: the control has said why,
+    // once, and taken the focus. The form asks it of every control before an action.
+    virtual bool HandOver() { return true; }
 
     // The action whose caption, enabled state, hint and help context the control shows and
     // which a click runs when the control has no OnClick of its own; nullptr for none. An
@@ -156,6 +160,8 @@ protected:
     virtual TControlActionLinkClass GetActionLinkClass() const;
     // OnClick when it is set, otherwise the action.
     void ClickOrExecute();
+    // Raises OnExit for DoExit; false when the handler gave the focus back.
+    bool RaiseExit();
 
     // The palette role a colour change paints; edits and lists use the base, panels the window.
     virtual QPalette::ColorRole ColorRole() const { return QPalette::Window; }

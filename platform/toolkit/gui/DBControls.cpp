@@ -23,18 +23,20 @@ bool ChangesText(const QKeyEvent* e)
     return !text.isEmpty() && text[0].isPrint();
 }
 
-// The record gets the control's value when the focus leaves; a value the field refuses is
-// reported and the focus stays, so nothing typed is lost.
-void UpdateRecordOnExit(TFieldDataLink& link, QWidget* control)
+// The record gets the control's value when it is left; a value the field refuses is reported
+// and the focus stays, so nothing typed is lost.
+bool HandOverToRecord(TFieldDataLink& link, QWidget* control)
 {
     try {
         link.UpdateRecord();
+        return true;
     } catch (const EAbort&) {
         // The binding has said why, or said it before, and kept the focus.
     } catch (const std::exception& error) {
         control->setFocus(Qt::OtherFocusReason);
         ReportException(error);
     }
+    return false;
 }
 
 QStringList Values(const QString& list) { return list.split(QLatin1Char(';')); }
@@ -163,9 +165,17 @@ void TDBEdit::focusInEvent(QFocusEvent* event)
     if (!binding_.Link().Modified()) ShowField();
 }
 
+bool TDBEdit::HandOver()
+{
+    const bool typed = binding_.Link().Modified();
+    if (!HandOverToRecord(binding_.Link(), this)) return false;
+    // Left with a value stored, the edit shows the field as displayed.
+    if (typed && !hasFocus()) ShowField();
+    return true;
+}
+
 void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
-    UpdateRecordOnExit(binding_.Link(), this);
     TMaskEdit::focusOutEvent(event);
     if (!hasFocus() && !binding_.Link().Modified()) ShowField();
 }
@@ -227,11 +237,7 @@ void TDBMemo::keyPressEvent(QKeyEvent* event)
     TMemo::keyPressEvent(event);
 }
 
-void TDBMemo::focusOutEvent(QFocusEvent* event)
-{
-    UpdateRecordOnExit(binding_.Link(), this);
-    TMemo::focusOutEvent(event);
-}
+bool TDBMemo::HandOver() { return HandOverToRecord(binding_.Link(), this); }
 
 // -- TDBCheckBox
 
@@ -298,11 +304,7 @@ void TDBCheckBox::nextCheckState()
     binding_.SetModified();
 }
 
-void TDBCheckBox::focusOutEvent(QFocusEvent* event)
-{
-    UpdateRecordOnExit(binding_.Link(), this);
-    TCheckBox::focusOutEvent(event);
-}
+bool TDBCheckBox::HandOver() { return HandOverToRecord(binding_.Link(), this); }
 
 // -- TDBComboBox
 
@@ -341,11 +343,7 @@ void TDBComboBox::keyPressEvent(QKeyEvent* event)
     TComboBox::keyPressEvent(event);
 }
 
-void TDBComboBox::focusOutEvent(QFocusEvent* event)
-{
-    UpdateRecordOnExit(binding_.Link(), this);
-    TComboBox::focusOutEvent(event);
-}
+bool TDBComboBox::HandOver() { return HandOverToRecord(binding_.Link(), this); }
 
 // -- TDBLookupComboBox
 
@@ -457,11 +455,7 @@ void TDBLookupComboBox::UserChose(int index)
     binding_.SetModified();
 }
 
-void TDBLookupComboBox::focusOutEvent(QFocusEvent* event)
-{
-    UpdateRecordOnExit(binding_.Link(), this);
-    TComboBox::focusOutEvent(event);
-}
+bool TDBLookupComboBox::HandOver() { return HandOverToRecord(binding_.Link(), this); }
 
 // -- TDBNavigator
 

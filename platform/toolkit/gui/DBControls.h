@@ -37,6 +37,9 @@ public:
     // Escape puts back the record's value while there is a change to undo.
     bool WantsKey(int key, TShiftState shift) const override;
 
+    // The value typed goes into the record; a refused one is said once and keeps the focus.
+    bool HandOver() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -81,9 +84,11 @@ public:
     void SetReadOnly(bool readOnly);
     bool WantsKey(int key, TShiftState shift) const override;
 
+    // The value typed goes into the record; a refused one is said once and keeps the focus.
+    bool HandOver() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ShowField();
@@ -109,9 +114,11 @@ public:
     QString ValueUnchecked() const { return valueUnchecked_; }
     void SetValueUnchecked(const QString& value);
 
+    // The value typed goes into the record; a refused one is said once and keeps the focus.
+    bool HandOver() override;
+
 protected:
     void nextCheckState() override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     TCheckBoxState FieldState() const;
@@ -135,10 +142,12 @@ public:
     bool ReadOnly() const { return binding_.ReadOnly(); }
     void SetReadOnly(bool readOnly) { binding_.SetReadOnly(readOnly); }
 
+    // The value typed goes into the record; a refused one is said once and keeps the focus.
+    bool HandOver() override;
+
 protected:
     void Change() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ShowField();
@@ -172,8 +181,8 @@ public:
     // Reads the list again from the list dataset (its position is kept).
     void RebuildList();
 
-protected:
-    void focusOutEvent(QFocusEvent* event) override;
+    // The value typed goes into the record; a refused one is said once and keeps the focus.
+    bool HandOver() override;
 
 private:
     class TListLink;

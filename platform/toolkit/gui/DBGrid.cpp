@@ -1159,13 +1159,15 @@ void TDBGrid::CancelEdit()
     if (data && link_->Active() && data->Editing()) data->Cancel();
 }
 
+bool TDBGrid::HandOver() { return StoreEditor(); }
+
 bool TDBGrid::DoExit()
 {
-    if (!StoreEditor()) return false;
+    if (!HandOver()) return false;
     TDataSet* data = DataSet();
     if ((options_ & dgCancelOnExit) && data && link_->Active() && data->State() == dsInsert && !data->Modified())
         data->Cancel();
-    return TControl::DoExit();
+    return RaiseExit();
 }
 
 // -- keys, mouse and moves

@@ -197,6 +197,8 @@ public:
     // The cell being typed into is stored before the window hears of the exit; an untouched
     // new row goes when the grid is left (dgCancelOnExit).
     bool DoExit() override;
+    // The open editor's text into the record.
+    bool HandOver() override;
     bool TakesText() const override { return true; }
     using QTableView::edit;
 
@@ -211,10 +213,6 @@ public:
     void ColumnsChanged();
     void ColumnResized(TColumn* column);
     void EditorTyped();
-    void CommitEditor();
-    // The editor's change into the record before the cell is left; false (the refusal said,
-    // the editor keeping its text and the focus) when the field refuses it.
-    bool StoreEditor();
     // Closes the open editor, the focus staying with the grid.
     void CloseOpenEditor();
     // The open editor's cell left by an arrow key (Qt::Key_Up, _Down, _Left, _Right) for the
@@ -238,6 +236,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The editor's text into the record, a refusal thrown (said once); the grid's own, for its
+    // link and its cells: a window asks its form to hand over what its controls hold.
+    void CommitEditor();
+    // The editor's change into the record before the cell is left; false (the refusal said,
+    // the editor keeping its text and the focus) when the field refuses it.
+    bool StoreEditor();
     friend class TGridLink;
     friend class TDBGridColumns;
     void LinkActiveChanged();

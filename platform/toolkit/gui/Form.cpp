@@ -81,6 +81,18 @@ public:
         return false;
     }
 
+    // The control entered in `window` hands over what it holds as if left, and stays entered,
+    // for the focus stays in it: false when it refused the value.
+    bool HandOver(QWidget* window)
+    {
+        const QPointer<QWidget> from = Entered(window);
+        if (!LeaveControl(window)) return false;
+        QWidget* focus = window->focusWidget();
+        TControl* holder = focus ? TControl::FocusOwnerOf(focus) : nullptr;
+        if (from && !Entered(window) && holder && holder->Widget() == from) SetEntered(window, from);
+        return true;
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         switch (event->type()) {
@@ -410,7 +422,7 @@ bool TFormButton::DialogKey(int key, TShiftState shift)
         QWidget* active = form ? form->ActiveControl() : nullptr;
         const bool focusOnButton = active && dynamic_cast<TFormButton*>(active);
         if (active == self || (Default() && !focusOnButton)) {
-            Click();
+            if (HandedOverBeforeClick(self)) Click();
             return true;
         }
         return false;
@@ -425,8 +437,14 @@ bool TFormButton::DialogKey(int key, TShiftState shift)
 bool TFormButton::DialogChar(QChar ch, TShiftState)
 {
     if (!IsAccel(ch, Caption()) || !CanFocusWidget(ButtonWidget())) return false;
-    Click();
+    if (HandedOverBeforeClick(ButtonWidget())) Click();
     return true;
+}
+
+bool HandedOverBeforeClick(QWidget* button)
+{
+    TForm* form = TForm::ParentForm(button);
+    return !form || form->HandOverActiveControl();
 }
 
 // -- TForm
@@ -577,14 +595,31 @@ bool TForm::CloseQuery()
 {
     // Closing leaves the control being worked in, so what it holds is handed over before the
     // window decides; a refused value keeps the window open.
-    if (TEventRouter* router = Router()) {
-        bool left = false;
-        Guarded([&] { left = router->LeaveControl(this); });
-        if (!left) return false;
-    }
+    if (!HandOverActiveControl()) return false;
     bool canClose = true;
     if (OnCloseQuery) OnCloseQuery(this, canClose);
     return canClose;
+}
+
+bool TForm::HandOverActiveControl()
+{
+    TEventRouter* router = Router();
+    if (!router) return true;
+    bool handed = false;
+    Guarded([&] { handed = router->HandOver(this); });
+    return handed;
+}
+
+bool TForm::HandOverControls()
+{
+    if (!HandOverActiveControl()) return false;
+    const QPointer<QWidget> active(ActiveControl());
+    for (QWidget* w : findChildren<QWidget*>()) {
+        auto* control = dynamic_cast<TControl*>(w);
+        if (!control || w == active || ParentForm(w) != this || !w->isVisibleTo(this) || !w->isEnabled()) continue;
+        if (!control->HandOver()) return false;
+    }
+    return true;
 }
 
 void TForm::SetFormStyle(TFormStyle style)

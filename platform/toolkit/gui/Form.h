@@ -103,8 +103,17 @@ public:
     bool Visible() const { return isVisible(); }
     void SetVisible(bool visible) { visible ? Show() : Hide(); }
 
-    // Raises OnCloseQuery; true when the form may close.
+    // The control being worked in hands over what it holds, as leaving it would, and keeps the
+    // focus; then OnCloseQuery. True when the form may close.
     virtual bool CloseQuery();
+    // The control being worked in hands over what it holds as if the focus left it (its exit
+    // runs), while the focus stays in it: false when it refused the value and said why.
+    bool HandOverActiveControl();
+    // What every control of the form holds is handed over before an action that reads it: the
+    // control being worked in as if left, then each other shown one (see TControl::HandOver).
+    // The first refusal is said once, by its control, which takes the focus; false then, and
+    // the action does not go on.
+    bool HandOverControls();
 
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool preview) { keyPreview_ = preview; }
@@ -191,6 +200,10 @@ private:
     QEventLoop* modalLoop_ = nullptr;
     QWidget* lastActive_ = nullptr;
 };
+
+// A button clicked from the keys (its Alt letter, Enter as the Default) takes no focus, yet the
+// control being worked in is left for it as for a click: true when the click may go on.
+bool HandedOverBeforeClick(QWidget* button);
 
 // Installs the application-wide router of key, mouse and focus events to controls and forms
 // (done by the first control or form; safe to call again).

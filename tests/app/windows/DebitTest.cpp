@@ -161,7 +161,7 @@ TEST_F(DebitTest, TheSetUpRunsOncePerOpening)
         d.CasheBoxNum->SetText(QStringLiteral("2"));
         d.meEndDate->SetText(QStringLiteral("05/03/2026"));
         d.meStartDate->SetText(QStringLiteral("31/02/2026"));
-        d.meStartDateExit(d.meStartDate);
+        d.meStartDate->HandOver();
         EXPECT_TRUE(Shown(QStringLiteral("Невалидна дата !")));
         // The window gets the focus back from the message.
         d.FormActivate(&d);

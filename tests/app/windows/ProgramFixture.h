@@ -151,7 +151,7 @@ inline void TypeIntoCell(TDBGrid* grid, TField* field, const QString& text)
         if (open->isVisible()) editor = open;
     ASSERT_NE(editor, nullptr) << "no cell editor for " << field->FieldName().toStdString();
     for (QChar ch : text.mid(1)) SendCharacter(editor, ch);
-    grid->CommitEditor();
+    ASSERT_TRUE(grid->HandOver()) << "the cell's text refused";
 }
 
 // Puts the order list on order `id` and shows it in the main window, as a click in the list does.

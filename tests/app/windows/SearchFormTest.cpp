@@ -290,13 +290,13 @@ TEST_F(SearchFormTest, ABadDateIsRefusedOnLeavingTheEdit)
     OpenWindow("fSearchForm", [this](TForm&) {
         TfSearchForm& f = Cleared();
         f.meSaleDate->SetText(QStringLiteral("31/02/2026"));
-        f.meSaleDateExit(f.meSaleDate);
+        f.meSaleDate->HandOver();
         EXPECT_TRUE(Shown(QStringLiteral("Невалидна дата !")));
         EXPECT_EQ(f.ActiveControl(), f.meSaleDate);
         EXPECT_EQ(f.meSaleDate->SelText(), f.meSaleDate->EditText());
         host_.ClearShown();
         f.meSaleDate->SetText(QStringLiteral("28/02/2026"));
-        f.meSaleDateExit(f.meSaleDate);
+        f.meSaleDate->HandOver();
         EXPECT_FALSE(Shown(QStringLiteral("Невалидна дата !")));
         return mrCancel;
     });
@@ -340,5 +340,40 @@ TEST_F(SearchFormTest, ADateThatSlipsThroughIsRefusedOnSearching)
     EXPECT_EQ(fSearchForm->ShowModal(), mrCancel);
     EXPECT_TRUE(Shown(QStringLiteral("Невалидна дата !")));
 }
+
+
+// A date typed into the search that is none, its box not left, and "Търси" pressed by its Alt
+// key or by Enter as the Default: the date is refused once in the window's own words, the box
+// keeps the focus and the dialog stays open with nothing searched.
+class SearchBadDateTest : public SearchFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SearchBadDateTest, IsRefusedOnceAndTheDialogStaysOpen)
+{
+    const bool byAlt = GetParam();
+    host_.OnForm(QStringLiteral("fSearchForm"), [this, byAlt](TForm& form) {
+        TfSearchForm& f = Cleared();
+        form.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(f.meSaleDate, Qt::LeftButton, {}, QPoint(3, f.meSaleDate->height() / 2));
+        QTest::keyClick(f.meSaleDate, Qt::Key_Home);
+        for (QChar ch : QStringLiteral("3102")) SendCharacter(f.meSaleDate, ch);
+        host_.ClearShown();
+        if (byAlt) QTest::sendKeyEvent(QTest::Click, f.meSaleDate, Qt::Key(u'Т'), QStringLiteral("т"), Qt::AltModifier);
+        else QTest::keyClick(f.meSaleDate, Qt::Key_Return);
+        EXPECT_EQ(host_.Texts().join(QStringLiteral(" | ")).toStdString(), "Невалидна дата !");
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        EXPECT_EQ(f.ActiveControl(), f.meSaleDate);
+        EXPECT_TRUE(f.meSaleDate->Text().startsWith(QStringLiteral("31/02")));
+        EXPECT_FALSE(f.lblCannotFind->isVisibleTo(&f));
+        f.meSaleDate->SetText(QString());
+        return mrCancel;
+    });
+    EXPECT_EQ(fSearchForm->ShowModal(), mrCancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SearchBadDateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "AltOfSearch" : "EnterOnSearch");
+                         });
 
 }  // namespace

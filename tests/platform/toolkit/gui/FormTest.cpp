@@ -602,9 +602,10 @@ TEST_P(RefusedValueTest, IsSaidOnceAndTheDialogStaysOpenWithIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, RefusedValueTest,
-    ::testing::Values(TRefusedLeave{"Enter", true, 1, [](DialogForm& f) { QTest::keyClick(f.edit, Qt::Key_Return); }},
+    // A button clicked by Enter or its Alt letter leaves the edit first: refused, it is not clicked.
+    ::testing::Values(TRefusedLeave{"Enter", false, 0, [](DialogForm& f) { QTest::keyClick(f.edit, Qt::Key_Return); }},
                       TRefusedLeave{"Escape", true, 1, [](DialogForm& f) { QTest::keyClick(f.edit, Qt::Key_Escape); }},
-                      TRefusedLeave{"AltOfAButton", true, 1,
+                      TRefusedLeave{"AltOfAButton", false, 0,
                                     [](DialogForm& f) { TypeChar(f.edit, QChar(u'п'), Qt::AltModifier); }},
                       TRefusedLeave{"CloseBox", true, 0, [](DialogForm& f) { f.close(); }},
                       TRefusedLeave{"ClickOnTheDefaultButton", false, 0,
