@@ -6,6 +6,7 @@
 #include "dataaccess/DaoInfo.h"
 #include "platform/dao/DaoLockFile.h"
 #include "platform/os/CodePage1251.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 
@@ -17,13 +18,6 @@ using namespace datest;
 QByteArray Slot(const QByteArray& computer, const QByteArray& user)
 {
     return computer.left(32).leftJustified(32, '\0') + user.left(32).leftJustified(32, '\0');
-}
-
-void WriteFile(const QString& fileName, const QByteArray& bytes)
-{
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 class DaoInfoTest : public DataAccessFixture {

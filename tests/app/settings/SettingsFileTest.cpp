@@ -3,6 +3,7 @@
 #include "platform/os/CodePage1251.h"
 #include "platform/os/Files.h"
 #include "platform/toolkit/Exceptions.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,20 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -61,7 +48,7 @@ TEST_F(SettingsFileTest, WritesEveryKeyInItsOrderWithCrLfAsUtf8)
         "DontShowAnullDock=No\r\nShowUPayed=Yes\r\nSpeedButtons=Yes\r\nAllDelivery=Yes\r\nFiFo=No\r\n"
         "CashHrono=No\r\nCashGiveTake=Yes\r\nChangeLanguage=No\r\nEnglishLanguage=No\r\n"
         "DynamCheck=Yes\r\nAutoDPrint=Yes\r\nAutoArchive=Yes\r\nPWD=\r\n";
-    EXPECT_EQ(ReadAll(Path()), expected);
+    EXPECT_EQ(ReadFile(Path()), expected);
 }
 
 TEST_F(SettingsFileTest, AnUnsavedPasswordLeavesOutItsLineAndScramblesBothPasswords)
@@ -89,7 +76,7 @@ TEST_F(SettingsFileTest, APasswordThatCannotBeScrambledWritesNothing)
 
 TEST_F(SettingsFileTest, ReadsCodePage1251FilesOfEarlierInstallations)
 {
-    WriteAll(Path(), ToCp1251(QStringLiteral("Login Name=Иван Петров\r\nCurrentFirm=Автосервиз\r\n")));
+    WriteFile(Path(), ToCp1251(QStringLiteral("Login Name=Иван Петров\r\nCurrentFirm=Автосервиз\r\n")));
     TSettingsFile file;
     ASSERT_TRUE(file.Load());
     EXPECT_EQ(file.Value(QStringLiteral("Login Name")), QStringLiteral("Иван Петров"));
@@ -98,7 +85,7 @@ TEST_F(SettingsFileTest, ReadsCodePage1251FilesOfEarlierInstallations)
 
 TEST_F(SettingsFileTest, FindsTheFileWhateverItsLetterCase)
 {
-    WriteAll(dir_.path() + QStringLiteral("/SET.DLL"), "Messages=No\r\n");
+    WriteFile(dir_.path() + QStringLiteral("/SET.DLL"), "Messages=No\r\n");
     TSettingsFile file;
     ASSERT_TRUE(file.Load());
     EXPECT_FALSE(file.UnlessNo(QStringLiteral("Messages")));
@@ -106,7 +93,7 @@ TEST_F(SettingsFileTest, FindsTheFileWhateverItsLetterCase)
 
 TEST_F(SettingsFileTest, ValueRulesForYesNoNumbersAndMissingKeys)
 {
-    WriteAll(Path(), "A=Yes\r\nB=No\r\nC=yes\r\nN=12\r\nX=1a\r\nA=No\r\nE=\r\n");
+    WriteFile(Path(), "A=Yes\r\nB=No\r\nC=yes\r\nN=12\r\nX=1a\r\nA=No\r\nE=\r\n");
     TSettingsFile file;
     ASSERT_TRUE(file.Load());
     struct Case {
@@ -133,11 +120,11 @@ TEST_F(SettingsFileTest, MissingFileLoadsNothingAndAFailedSaveKeepsTheOldFile)
     EXPECT_FALSE(file.Load());
     EXPECT_EQ(file.Lines().Count(), 0);
 
-    WriteAll(Path(), "Messages=No\r\n");
+    WriteFile(Path(), "Messages=No\r\n");
     TStringList lines;
     lines.Add(QStringLiteral("Messages=Yes"));
     EXPECT_FALSE(TSettingsFile::Save(lines, dir_.path() + QStringLiteral("/missing/Set.dll")));
-    EXPECT_EQ(ReadAll(Path()), QByteArray("Messages=No\r\n"));
+    EXPECT_EQ(ReadFile(Path()), QByteArray("Messages=No\r\n"));
 }
 
 }  // namespace

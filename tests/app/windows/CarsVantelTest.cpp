@@ -1,4 +1,4 @@
-#include "ProgramFixture.h"
+#include "SeededOrdersFixture.h"
 
 #include "app/windows/uMyMessage.h"
 #include "controls/FlatButton.h"
@@ -323,48 +323,9 @@ TEST_F(ProgramTest, AnExitThatCannotSaveTheSettingsSaysSoOnceAndGoesOn)
 
 namespace {
 
-// A setting as the settings file gives it, without the settings window's questions.
-void Tick(TCheckBox* box, bool checked)
-{
-    const QSignalBlocker quiet(box);
-    box->setChecked(checked);
-}
-
 // The order window over the seeded shop: five orders, their cars, clients and lines.
-class OrderWindowTest : public ProgramTest {
+class OrderWindowTest : public SeededOrdersTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        ASSERT_EQ(Login(kAdmin, QString()), mrOk);
-        Seed("orders.sql");
-        Restart();
-        ASSERT_EQ(Login(kAdmin, QString()), mrOk);
-        List(false, false, false, true);
-    }
-    void TearDown() override
-    {
-        if (fCarVantel) fCarVantel->Hide();
-        ProgramTest::TearDown();
-    }
-
-    void Seed(const char* name)
-    {
-        QFile file(QStringLiteral(CARVANTEL_FIXTURES "/") + QString::fromLatin1(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        Execute(QString::fromUtf8(file.readAll()));
-    }
-
-    // The list filter settings, then the list shown again.
-    static void List(bool onlyThisFirm, bool onlyThisCash, bool hideAnnulled, bool showUnpaid)
-    {
-        Tick(fSetings->cbxOnlythisF, onlyThisFirm);
-        Tick(fSetings->cbxOnlythisCash, onlyThisCash);
-        Tick(fSetings->cbxDontShowAnullDock, hideAnnulled);
-        Tick(fSetings->cbxShowUPayed, showUnpaid);
-        fCarVantel->ApplySaleFilter();
-    }
-
     static qint32 ShownOrder()
     {
         return DM->tblSale->IsEmpty() ? 0 : DM->tblSale->FieldByName(QStringLiteral("id"))->AsInteger();

@@ -1,7 +1,7 @@
 // The order window's " >>" and "&Фирма" buttons open the cars, clients and own-firms lists, and
 // what is picked there reaches the order's panels and, once finished, its row.
 
-#include "ProgramFixture.h"
+#include "SeededOrdersFixture.h"
 
 #include "app/windows/uCars.h"
 #include "app/windows/uClients.h"
@@ -14,40 +14,18 @@
 
 namespace {
 
-const QString kAdmin = QStringLiteral("Администратор");
-
-void Tick(TCheckBox* box, bool checked)
-{
-    const QSignalBlocker quiet(box);
-    box->setChecked(checked);
-}
-
 qint32 CurrentId(TDataSet* table)
 {
     return table->FieldByName(QStringLiteral("id"))->AsInteger();
 }
 
-// The order window over two own firms, three cars and clients and five orders; every list shown.
-class OrderPicksTest : public ProgramTest {
+class OrderPicksTest : public SeededOrdersTest {
 protected:
     void SetUp() override
     {
-        ProgramTest::SetUp();
-        ASSERT_EQ(Login(kAdmin, QString()), mrOk);
-        Seed("orders.sql");
-        Restart();
-        ASSERT_EQ(Login(kAdmin, QString()), mrOk);
-        for (TCheckBox* box : {fSetings->cbxOnlythisF, fSetings->cbxOnlythisCash, fSetings->cbxDontShowAnullDock})
-            Tick(box, false);
-        Tick(fSetings->cbxShowUPayed, true);
-        fCarVantel->ApplySaleFilter();
+        ASSERT_NO_FATAL_FAILURE(SeededOrdersTest::SetUp());
         fCarVantel->Show();
         host_.ClearShown();
-    }
-    void TearDown() override
-    {
-        if (fCarVantel) fCarVantel->Hide();
-        ProgramTest::TearDown();
     }
 
     // A new order, answered Yes; the firm chooser it opens first is answered by `chooseFirm`.

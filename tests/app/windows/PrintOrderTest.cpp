@@ -14,6 +14,7 @@
 #include "platform/toolkit/gui/Menus.h"
 #include "platform/toolkit/gui/ToolBar.h"
 #include "support/RunTool.h"
+#include "support/QuietTick.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ const QString kNoNumber = QStringLiteral("Фактурата няма номер
 const QString kPrintFailed = QStringLiteral("Процесът е прекратен поради грешка \r");
 const QString kAskWithCopy = QStringLiteral("Искате ли да се отпечати фактура и копието й ?");
 const QString kAskOriginal = QStringLiteral("Искате ли да се отпечати фактурата ?");
-
-void Tick(TCheckBox* box, bool checked)
-{
-    const QSignalBlocker quiet(box);
-    box->setChecked(checked);
-}
 
 // The invoice fixture's orders by id.
 enum TOrder { kInvoice7 = 1, kProForma43 = 2, kZeroVat = 3, kNoLines = 4, kNoNumber46 = 5, kShortStock = 6 };

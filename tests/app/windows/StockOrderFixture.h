@@ -11,6 +11,7 @@
 #include "platform/toolkit/gui/DBControls.h"
 #include "platform/toolkit/gui/Menus.h"
 #include "platform/toolkit/gui/ToolBar.h"
+#include "support/QuietTick.h"
 
 #include <QTest>
 
@@ -19,12 +20,6 @@ inline const QString kFinished = QStringLiteral("Поръчката бе при�
 inline const QString kShort = QStringLiteral("Поради изписана липсваща стока от склада");
 inline const QString kFailed = QStringLiteral("Процесът е прекратен поради грешка ");
 inline const QString kToInvoice = QStringLiteral("трансформирана във фактура");
-
-inline void Tick(TCheckBox* box, bool checked)
-{
-    const QSignalBlocker quiet(box);
-    box->setChecked(checked);
-}
 
 struct TLine {
     const char* lot;  // "NULL" for a line not taken from a lot

@@ -5,6 +5,7 @@
 #include "platform/dao/DaoErrors.h"
 #include "platform/dao/DaoLockFile.h"
 #include "platform/os/StopPoint.h"
+#include "support/FileBytes.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,13 +25,6 @@ struct OpenCase {
     int number;
     const char* inText;
 };
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 QByteArray JetHeader(const char* kind)
 {
