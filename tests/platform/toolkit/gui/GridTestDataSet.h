@@ -27,10 +27,6 @@ public:
     int virtualCount = 0;
     bool readOnly = false;
     int posts = 0;
-    // Counting as a dataset over a file does: until the rows are counted once after opening,
-    // RecordCountKnown says no and RecordCount costs a count (added up in `counts`).
-    bool countsLazily = false;
-    int counts = 0;
 
     explicit GridTestDataSet(QObject* owner = nullptr) : TDataSet(owner)
     {
@@ -47,8 +43,6 @@ public:
         std::memcpy(&row, bookmark.constData(), sizeof(row));
         return row >= 0 && row < Count();
     }
-
-    bool RecordCountKnown() override { return !countsLazily || counted_; }
 
     void SetRecNo(int value) override
     {
@@ -128,7 +122,6 @@ protected:
     void InternalClose() override
     {
         open_ = false;
-        counted_ = false;
         BindFields(false);
         if (DefaultFields()) DestroyFields();
     }
@@ -181,14 +174,7 @@ protected:
     TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override { return TBookmarkFlag(Of(buffer)->flag); }
     void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override { Of(buffer)->flag = flag; }
     bool GetCanModify() override { return !readOnly && virtualCount == 0; }
-    int GetRecordCount() override
-    {
-        if (countsLazily && !counted_) {
-            ++counts;
-            counted_ = true;
-        }
-        return Count();
-    }
+    int GetRecordCount() override { return Count(); }
     int GetRecNo() override
     {
         UpdateCursorPos();
@@ -246,5 +232,4 @@ protected:
 private:
     int position_ = -1;
     bool open_ = false;
-    bool counted_ = false;
 };
