@@ -62,7 +62,7 @@ unsigned long KeysymOf(QChar ch)
     return 0x01000000UL | code;
 }
 
-// How often a click the window manager kept is given: a person clicks again, and a third time.
+// How often a click or a key the window manager kept is given: a person tries again, and a third time.
 constexpr int kClickTries = 3;
 
 unsigned ButtonNumber(Qt::MouseButton button)
@@ -354,19 +354,37 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::ControlModifier) held.push_back(XKeysymToKeycode(display_, XK_Control_L));
     if (modifiers & Qt::AltModifier) held.push_back(XKeysymToKeycode(display_, XK_Alt_L));
     if ((modifiers & Qt::ShiftModifier) || shifted) held.push_back(XKeysymToKeycode(display_, XK_Shift_L));
-    AwaitKeyboard();
-    const TMark before = Mark();
-    for (unsigned modifier : held) Press(modifier, true);
-    Press(code, true);
-    Press(code, false);
-    for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, false);
-    Flush();
     const QString name = QKeySequence(qtKey | modifiers).toString();
-    if (!WindowManagerCloses(qtKey, modifiers)) return AwaitKeys(before, long(held.size()) + 1, name);
-    // The window manager keeps the key and asks the active window to close instead.
-    AwaitKeys(before, long(held.size()), name);
-    if (!Arrives(before, &TCounts::CloseRequests, 1))
-        Tell(QStringLiteral("%1 brought no request of the window manager to close a window; the keys go to %2").arg(name, KeyboardFocus()));
+    const auto press = [&] {
+        AwaitKeyboard();
+        const TMark before = Mark();
+        for (unsigned modifier : held) Press(modifier, true);
+        Press(code, true);
+        Press(code, false);
+        for (auto it = held.rbegin(); it != held.rend(); ++it) Press(*it, false);
+        Flush();
+        return before;
+    };
+    if (!WindowManagerCloses(qtKey, modifiers)) {
+        const TMark before = press();
+        return AwaitKeys(before, long(held.size()) + 1, name);
+    }
+    // The window manager keeps the key and asks the active window to close instead. Now and then
+    // it answers what came after the key without having asked, as it keeps a click on the close
+    // box; a person then presses the key again.
+    for (int given = 1;; ++given) {
+        const TMark before = press();
+        AwaitKeys(before, long(held.size()), name);
+        if (Arrives(before, &TCounts::CloseRequests, 1)) return;
+        if (given == kClickTries) {
+            Tell(QStringLiteral("%1 brought no request of the window manager to close a window, given %2 times; the keys go to %3")
+                     .arg(name)
+                     .arg(given)
+                     .arg(KeyboardFocus()));
+            return;
+        }
+        qInfo("note: %s closed nothing; pressed again", qPrintable(name));
+    }
 }
 
 void TXInput::AwaitKeyboard()
