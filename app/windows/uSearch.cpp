@@ -237,6 +237,9 @@ TfSearch::TfSearch(QWidget* parent) : TForm(parent)
     DBGrid1->OnDblClick = Bind(this, &TfSearch::bYesClick);
     for (TControl* control : std::initializer_list<TControl*>{DBGrid1, tbxArtNom, tbxSearchValue, this})
         control->OnKeyPress = Bind(this, &TfSearch::DBGrid1KeyPress);
+    for (TControl* control : std::initializer_list<TControl*>{DBGrid1, tbxArtNom, tbxSearchValue, rbtAllDelivery, rbtFiFo,
+                                                              bYes, bDel, fbPrint, bCancel, this})
+        control->OnKeyDown = Bind(this, &TfSearch::FormKeyDown);
     bYes->OnClick = Bind(this, &TfSearch::bYesClick);
     bCancel->OnClick = Bind(this, &TfSearch::bCancelClick);
     bDel->OnClick = Bind(this, &TfSearch::bDelClick);
@@ -309,6 +312,18 @@ void TfSearch::RequeryStock(TDataSet* stock)
         table->Requery();
     else
         table->SetFiltered(true);
+}
+
+void TfSearch::ReadStockAgain()
+{
+    {
+        THourglass hourglass;
+        TControlsOff gridOff(StockView());
+        RequeryStock(DM->tblFiFoQuery);
+        RequeryStock(DM->tblArticleTotalQuery);
+    }
+    ReadArticleSuppliers();
+    tbxSearchValueChange(tbxSearchValue);
 }
 
 void TfSearch::PrepareStock(bool keepView)
@@ -432,6 +447,13 @@ void TfSearch::DBGrid1TitleClick(QObject*, TColumn* column)
 void TfSearch::DBGrid1KeyPress(QObject* sender, QChar& key)
 {
     HandleGridKeys(key, {[this] { Close(); }, [this, sender] { bYesClick(sender); }, [this] { bYes->SetFocus(); }});
+}
+
+void TfSearch::FormKeyDown(QObject*, int& key, Qt::KeyboardModifiers shift)
+{
+    if (key != Qt::Key_F9 || shift != Qt::NoModifier) return;
+    key = 0;
+    ReadStockAgain();
 }
 
 // --- the buttons -------------------------------------------------------------------------------

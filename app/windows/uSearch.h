@@ -45,6 +45,8 @@ public:
     void tbxArtNomChange(QObject* sender);
     void DBGrid1TitleClick(QObject* sender, TColumn* column);
     void DBGrid1KeyPress(QObject* sender, QChar& key);
+    // F9 (the key of every control of the window): the stock read again.
+    void FormKeyDown(QObject* sender, int& key, Qt::KeyboardModifiers shift);
     void bYesClick(QObject* sender);
     void bCancelClick(QObject* sender);
     void bDelClick(QObject* sender);
@@ -76,6 +78,9 @@ private:
     void WarnPerArticle();
     // The rows of the view read again, filtered to those in stock.
     static void RequeryStock(TDataSet* stock);
+    // Both views read again from the file, with what other stations sold and delivered since,
+    // and the name search run again on them.
+    void ReadStockAgain();
 };
 
 extern TfSearch* fSearch;

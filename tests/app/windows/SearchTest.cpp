@@ -1,4 +1,5 @@
 #include "GridPrintout.h"
+#include "PersonAtTheKeys.h"
 #include "StockOrderFixture.h"
 
 #include "app/CarVantel.h"
@@ -10,6 +11,8 @@
 
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -89,6 +92,58 @@ protected:
         fSearch->rbtFiFo->SetChecked(true);
     }
 
+    // Lots delivered past the program, as another station would: `values` of delivery_detail's
+    // (id, delivery_id, store_id, article_code, article_name, producer, sale_price, dimention,
+    // service, delivery_price, delivery_quantity).
+    void Deliver(const char* values) const
+    {
+        Execute(QStringLiteral("INSERT INTO delivery_detail (id, delivery_id, store_id, article_code, article_name, "
+                               "producer, sale_price, dimention, service, delivery_price, delivery_quantity) VALUES ") +
+                QString::fromUtf8(values));
+    }
+
+    // What the stock grid shows of each row: code, stock and sale price, sorted.
+    static TRows ShownStock()
+    {
+        TDBGrid* grid = fSearch->DBGrid1;
+        TRows rows;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            QStringList cells;
+            for (const char* field : {"article_code", "total_quty", "sale_price"})
+                cells << grid->model()->index(row, person::ColumnOf(grid, field)).data().toString();
+            rows.push_back(cells);
+        }
+        std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+        });
+        return rows;
+    }
+
+    // The grid's row showing the code with that stock, -1 when none does.
+    static int RowShowing(const QString& code, const QString& stock)
+    {
+        TDBGrid* grid = fSearch->DBGrid1;
+        const int codeColumn = person::ColumnOf(grid, "article_code");
+        const int stockColumn = person::ColumnOf(grid, "total_quty");
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, codeColumn).data().toString() == code &&
+                grid->model()->index(row, stockColumn).data().toString() == stock)
+                return row;
+        return -1;
+    }
+
+    // The view chosen by a click on its radio button. The window manager gives the window the
+    // keys back once the warning over it is gone; offscreen, nobody does.
+    static void ClickView(bool perArticle)
+    {
+        person::Click(perArticle ? static_cast<QWidget*>(fSearch->rbtFiFo) : fSearch->rbtAllDelivery);
+        ASSERT_EQ(app::PerArticle, perArticle);
+        if (!fSearch->isActiveWindow()) {
+            fSearch->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(fSearch));
+        }
+    }
+
     // Code, quantity, stock and lot of the order's lines.
     TRows Lines(qint32 order) const
     {
@@ -147,10 +202,8 @@ TEST_F(SearchTest, APickPerDeliveryLineTakesTheLotWithItsStockAndClampsTheQuanti
 TEST_F(SearchTest, APickPerArticleTakesTheFirstDeliveredLotOfExactlyThatArticle)
 {
     // The same filter at another price, and an article without a number, delivered last.
-    Execute(QStringLiteral("INSERT INTO delivery_detail (id, delivery_id, store_id, article_code, article_name, "
-                           "producer, sale_price, dimention, service, delivery_price, delivery_quantity) VALUES "
-                           "(6, 2, 1, 'F1', 'Маслен филтър', 'Mann', 14, 'бр.', 0, 9, 3), "
-                           "(7, 2, 1, NULL, 'Без номер', 'Mann', 5, 'бр.', 0, 2, 2)"));
+    Deliver("(6, 2, 1, 'F1', 'Маслен филтър', 'Mann', 14, 'бр.', 0, 9, 3), "
+            "(7, 2, 1, NULL, 'Без номер', 'Mann', 5, 'бр.', 0, 2, 2)");
     const struct {
         const char* name;
         std::vector<std::pair<int, double>> sold;
@@ -300,6 +353,19 @@ TEST_F(SearchTest, NothingIsPickedIntoALockedOrderOrFromAnEmptyView)
     EXPECT_EQ(host_.CountOf(TShownRecord::Form), 0);
 }
 
+// Closes the scratch query at every pause until stopped; the timers still pending when the test
+// ends share the state and find it stopped, not the test's stack gone.
+struct TScratchCloser {
+    int Closed = 0;
+    bool Stopped = false;
+};
+void CloseScratch(const std::shared_ptr<TScratchCloser>& chain)
+{
+    if (chain->Stopped) return;
+    DM->tblMyPersonalQuery->Close();
+    if (++chain->Closed < 50) QTimer::singleShot(0, [chain] { CloseScratch(chain); });
+}
+
 // Another window re-opens and closes the scratch query while "По първи доставен" is chosen on an
 // unfinished order (as the order window's number queries do): the view still reads the file,
 // with another station's sale and delivery in it, says no engine error, and a row picked is the
@@ -309,18 +375,12 @@ TEST_F(SearchTest, ThePerArticleViewReadsTheFileWhileTheScratchQueryIsUsedMeanwh
     NewOrder();
     fCarVantel->popAppendClick(nullptr);
     Sell(2, 1);
-    Execute(QStringLiteral("INSERT INTO delivery_detail (id, delivery_id, store_id, article_code, article_name, "
-                           "producer, sale_price, dimention, service, delivery_price, delivery_quantity) VALUES "
-                           "(6, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 20, 'бр.', 0, 14, 3)"));
+    Deliver("(6, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 20, 'бр.', 0, 14, 3)");
     // While the warning on the unfinished order is up, and at every pause after it, the scratch
     // query is closed under the window.
-    int closed = 0;
-    std::function<void()> closeScratch = [&] {
-        DM->tblMyPersonalQuery->Close();
-        if (++closed < 50) QTimer::singleShot(0, closeScratch);
-    };
-    host_.OnForm(QStringLiteral("fMyMessage"), [&](TForm&) {
-        QTimer::singleShot(0, closeScratch);
+    const auto chain = std::make_shared<TScratchCloser>();
+    host_.OnForm(QStringLiteral("fMyMessage"), [chain](TForm&) {
+        QTimer::singleShot(0, [chain] { CloseScratch(chain); });
         return mrYes;
     });
     Lookup([&] {
@@ -335,10 +395,123 @@ TEST_F(SearchTest, ThePerArticleViewReadsTheFileWhileTheScratchQueryIsUsedMeanwh
             fSearch->bYesClick(nullptr);
         }
     });
-    EXPECT_GT(closed, 0);
+    chain->Stopped = true;
+    EXPECT_GT(chain->Closed, 0);
     EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, delivery_detail_id FROM sale_detail WHERE sale_id=%1")
                        .arg(ShownOrder())),
               (TRows{{"F2", "6"}}));
+}
+
+// Another station sells and delivers while the stock window is open: F9 there reads the stock
+// again, and both views show the file's figures, the view switched to after it included.
+TEST_F(SearchTest, F9ShowsTheStockAsStoredInBothViews)
+{
+    const TRows untouchedLots = {{"L1", "1000", "30.00"}, {"O1", "0.5", "18.00"}};
+    const auto with = [&untouchedLots](TRows rows) {
+        rows.insert(rows.end(), untouchedLots.begin(), untouchedLots.end());
+        return rows;
+    };
+    const struct {
+        const char* name;
+        bool perArticle;        // the view the window is in when F9 is pressed
+        const char* delivered;  // lots in the file before the window opens
+        std::vector<std::pair<int, double>> sold;
+        const char* deliveredMeanwhile;
+        TRows perArticleRows, perDeliveryRows;
+    } cases[] = {
+        {"a sale from the first lot", true, nullptr, {{2, 1}}, nullptr,
+         with({{"F1", "8", "12.50"}, {"F10", "10", "12.50"}}),
+         with({{"F1", "4", "12.50"}, {"F1", "4", "12.50"}, {"F10", "10", "12.50"}})},
+        {"a delivery of a new article", true, nullptr, {}, "(6, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 20, 'бр.', 0, 14, 3)",
+         with({{"F1", "9", "12.50"}, {"F10", "10", "12.50"}, {"F2", "3", "20.00"}}),
+         with({{"F1", "4", "12.50"}, {"F1", "5", "12.50"}, {"F10", "10", "12.50"}, {"F2", "3", "20.00"}})},
+        {"a lot sold out and the article delivered at another price",
+         true,
+         "(6, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 20, 'бр.', 0, 14, 3)",
+         {{6, 3}, {2, 1}},
+         "(7, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 14, 'бр.', 0, 10, 5)",
+         with({{"F1", "8", "12.50"}, {"F10", "10", "12.50"}, {"F2", "5", "14.00"}}),
+         with({{"F1", "4", "12.50"}, {"F1", "4", "12.50"}, {"F10", "10", "12.50"}, {"F2", "5", "14.00"}})},
+        {"an article sold out", true, nullptr, {{2, 5}, {3, 4}}, nullptr, with({{"F10", "10", "12.50"}}),
+         with({{"F10", "10", "12.50"}})},
+        {"a sale and a delivery seen per delivery", false, nullptr, {{1, 4}},
+         "(6, 2, 1, 'F10', 'Маслен филтър', 'Mann', 12.5, 'бр.', 0, 7, 2)",
+         with({{"F1", "9", "12.50"}, {"F10", "8", "12.50"}}),
+         with({{"F1", "4", "12.50"}, {"F1", "5", "12.50"}, {"F10", "2", "12.50"}, {"F10", "6", "12.50"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute(QStringLiteral("DELETE FROM sale_detail; DELETE FROM delivery_detail WHERE id>5"));
+        ClearOrders();
+        if (c.delivered) Deliver(c.delivered);
+        NewOrder();
+        fCarVantel->popAppendClick(nullptr);
+        TRows shownFirst, shownSecond, shownAgain;
+        Lookup([&] {
+            ClickView(true);
+            if (!c.perArticle) ClickView(false);
+            for (const auto& [lot, quantity] : c.sold) Sell(lot, quantity);
+            if (c.deliveredMeanwhile) Deliver(c.deliveredMeanwhile);
+            person::Press(Qt::Key_F9);
+            shownFirst = ShownStock();
+            ClickView(!c.perArticle);
+            shownSecond = ShownStock();
+            ClickView(c.perArticle);
+            shownAgain = ShownStock();
+        });
+        EXPECT_FALSE(Shown(QStringLiteral("затворен набор от данни"))) << host_.Texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(c.perArticle ? shownFirst : shownSecond, c.perArticleRows);
+        EXPECT_EQ(c.perArticle ? shownSecond : shownFirst, c.perDeliveryRows);
+        EXPECT_EQ(shownAgain, shownFirst);
+    }
+}
+
+// A click on a row of the stock grid other than the current one moves to it, and "Избор" puts
+// that row's article on the order, after another station's delivery read by F9 too.
+TEST_F(SearchTest, AClickedRowIsTheRowTheChoicePutsOnTheOrder)
+{
+    const struct {
+        const char* name;
+        bool perArticle;
+        const char* deliveredMeanwhile;
+        const char* code;
+        const char* stock;
+        TRows line;  // code and lot of the order's line
+    } cases[] = {
+        {"another article per article", true, nullptr, "F10", "10", {{"F10", "1"}}},
+        {"labour per article", true, nullptr, "L1", "1000", {{"L1", "4"}}},
+        {"an article delivered meanwhile per article", true,
+         "(6, 2, 1, 'F2', 'Въздушен филтър', 'Mann', 20, 'бр.', 0, 14, 3)", "F2", "3", {{"F2", "6"}}},
+        {"the second lot of an article per delivery", false, nullptr, "F1", "4", {{"F1", "3"}}},
+        {"a lot delivered meanwhile per delivery", false,
+         "(6, 2, 1, 'F1', 'Маслен филтър', 'Mann', 12.5, 'бр.', 0, 9, 7)", "F1", "7", {{"F1", "6"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute(QStringLiteral("DELETE FROM sale_detail; DELETE FROM delivery_detail WHERE id>5"));
+        ClearOrders();
+        const qint32 order = NewOrder();
+        fCarVantel->popAppendClick(nullptr);
+        Lookup([&] {
+            ClickView(true);
+            if (!c.perArticle) ClickView(false);
+            if (c.deliveredMeanwhile) {
+                Deliver(c.deliveredMeanwhile);
+                person::Press(Qt::Key_F9);
+            }
+            TDBGrid* grid = fSearch->DBGrid1;
+            const int row = RowShowing(QString::fromLatin1(c.code), QString::fromLatin1(c.stock));
+            ASSERT_GE(row, 0);
+            ASSERT_NE(grid->currentIndex().row(), row);
+            person::ClickCell(grid, "article_name", row);
+            EXPECT_EQ(grid->currentIndex().row(), row);
+            EXPECT_EQ(app::CurrentStockDataSet->FieldByName(QStringLiteral("article_code"))->AsString(),
+                      QString::fromLatin1(c.code));
+            person::Click(fSearch->bYes);
+        });
+        EXPECT_EQ(Rows(QStringLiteral("SELECT article_code, delivery_detail_id FROM sale_detail WHERE sale_id=%1").arg(order)),
+                  c.line);
+    }
 }
 
 TEST_F(SearchTest, SwitchingTheViewRetitlesHidesColumnsAndSavesTheChoice)
@@ -536,9 +709,7 @@ TEST_F(SearchTest, PrintingListsTheStockShownWithItsValueAtBothPrices)
     // Lots in stock: 10 x 7 + 5 x 8 + 4 x 9 + 1000 x 0 + 0.5 x 11 delivered, and at 12.5, 30 and
     // 18 for sale; the lot sold out below counts in neither, and two more of lot 2 sold take 16
     // and 25 off.
-    Execute(QStringLiteral("INSERT INTO delivery_detail (id, delivery_id, store_id, article_code, article_name, "
-                           "sale_price, dimention, service, delivery_price, delivery_quantity) VALUES "
-                           "(6, 2, 1, 'S1', 'Свещ', 4, 'бр.', 0, 3, 2)"));
+    Deliver("(6, 2, 1, 'S1', 'Свещ', NULL, 4, 'бр.', 0, 3, 2)");
     Sell(6, 2);
     CreateReportTemplates(*application_);
     const struct {
