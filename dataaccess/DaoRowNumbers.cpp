@@ -37,7 +37,7 @@ void TDaoRowNumbers::RaiseHighest() { highest_ = std::max(highest_, current_); }
 
 int TDaoRowNumbers::KeptCount(bool useKept)
 {
-    if (useKept && !countChanged_ && count_ >= 0) {
+    if (HasKeptCount(useKept)) {
         highest_ = count_;
         return count_;
     }

@@ -45,6 +45,8 @@ public:
     // The count kept since the last change when it may be used; -1 when the rows must be counted
     // again (from then on the count is taken as fresh, as the counting that follows makes it).
     int KeptCount(bool useKept);
+    // Whether KeptCount would answer with the kept count, asked without starting a new count.
+    bool HasKeptCount(bool useKept) const { return useKept && !countChanged_ && count_ >= 0; }
     // The rows were counted: the count and the highest number seen are `count`.
     void Counted(int count);
     // The rows were counted by walking them: the count is kept, the highest number left alone.

@@ -229,6 +229,8 @@ public:
     bool BookmarkValid(const TBookmark& bookmark) override;
     // Goes to the row of that 1-based number (of the accepted rows under a filter event).
     void SetRecNo(int value) override;
+    // Known when kept since the last change, or when the engine has every row counted.
+    bool RecordCountKnown() override;
     int CompareBookmarks(const TBookmark& bookmark1, const TBookmark& bookmark2) override;
 
     // The text a buffer holds for a field (empty = Null).

@@ -519,6 +519,18 @@ void TDaoTable::SetRecNo(int value)
     DoAfterScroll();
 }
 
+bool TDaoTable::RecordCountKnown()
+{
+    if (!d_->recordsetOpen_ || !d_->recordset_ || d_->tableType_ == dao::dbOpenForwardOnly)
+        return true;
+    if (d_->rows_.HasKeptCount(d_->useRecordCount_))
+        return true;
+    // Filtered by the event or limited to a range, the rows are counted by walking them.
+    if ((Filtered() && OnFilterRecord) || d_->rangeActive_)
+        return false;
+    return d_->recordset_->RowCountKnown();
+}
+
 int TDaoTable::GetRecordCount()
 {
     if (!d_->recordsetOpen_ || !d_->recordset_)

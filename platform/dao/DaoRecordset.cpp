@@ -1325,6 +1325,12 @@ int Recordset::RecordCount() const
     return int(std::min<qint64>(seen_, KeyCount()));
 }
 
+bool Recordset::RowCountKnown() const
+{
+    CheckOpen();
+    return !rowsPending_ && !copyPending_ && (keysWhole_ || (keyTotal_ && *keyTotal_ >= 0));
+}
+
 bool Recordset::Bookmarkable() const
 {
     CheckOpen();

@@ -59,6 +59,9 @@ public:
     void SetPercentPosition(double percent);
     // Table-type: every row; others: the rows visited so far (all of them after MoveLast).
     int RecordCount() const;
+    // Whether every row is counted already (every key read, or the rows counted), so that a
+    // count of them reads no rows past the last keys.
+    bool RowCountKnown() const;
 
     // Four bytes: the row key, little-endian.
     QByteArray Bookmark() const;

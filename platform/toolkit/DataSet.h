@@ -134,6 +134,9 @@ public:
     int RecNo() { return GetRecNo(); }
     virtual void SetRecNo(int value);
     int RecordCount() { return GetRecordCount(); }
+    // Whether RecordCount answers from what the dataset holds, without counting rows it has not
+    // read; a view that can wait for the count asks it later otherwise. Rows held in memory are.
+    virtual bool RecordCountKnown() { return true; }
 
     // --- bookmarks ---------------------------------------------------------------------------
     TBookmark GetBookmark();

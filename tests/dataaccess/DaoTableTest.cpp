@@ -37,6 +37,21 @@ protected:
         db->Close();
         database->SetConnected(true);
     }
+
+    // Adds the table `tableName` of (id, name) with the names "n1" .. "n<rows>".
+    void AddNamedRows(const QString& tableName, int rows)
+    {
+        AddTable([&](dao::Database& db) {
+            auto td = CounterTable(db, tableName);
+            td->Fields().Append(td->CreateField(QStringLiteral("name"), dao::dbText, 20));
+            db.TableDefs().Append(td);
+            const QString fill = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                                "INSERT INTO %2 (name) SELECT 'n' || x FROM c")
+                                     .arg(rows)
+                                     .arg(tableName);
+            ASSERT_EQ(sqlite3_exec(db.GetStore()->Db(), fill.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+    }
 };
 
 TEST_F(DaoTableTest, OpensATableAndReadsItsRows)
@@ -123,16 +138,7 @@ TEST_F(DaoTableTest, LongMovesLandOnTheRightRowWithItsValues)
 TEST_F(DaoTableTest, AManyRowTableCountsNumbersAndFindsItsRowsAsItMoves)
 {
     constexpr int kRows = 3000;
-    AddTable([](dao::Database& db) {
-        auto td = CounterTable(db, QStringLiteral("many"));
-        td->Fields().Append(td->CreateField(QStringLiteral("name"), dao::dbText, 20));
-        db.TableDefs().Append(td);
-        ASSERT_EQ(sqlite3_exec(db.GetStore()->Db(),
-                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
-                               "INSERT INTO many (name) SELECT 'n' || x FROM c",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-    });
+    AddNamedRows(QStringLiteral("many"), kRows);
     for (const int type : {dao::dbOpenDynaset, dao::dbOpenTable}) {
         SCOPED_TRACE(type);
         auto table = Table(QStringLiteral("many"));
@@ -179,6 +185,48 @@ TEST_F(DaoTableTest, AManyRowTableCountsNumbersAndFindsItsRowsAsItMoves)
         table->Delete();
         EXPECT_EQ(table->RecordCount(), kRows);
         table->Close();
+    }
+}
+
+// A view may put off asking for the count of rows not read yet: a many-row table says its count
+// is known only once it has counted the rows (or reached the last one); a few rows are known at
+// once, and rows filtered by the event are known once walked.
+TEST_F(DaoTableTest, AManyRowTableSaysItsCountIsKnownOnlyOnceCounted)
+{
+    AddNamedRows(QStringLiteral("many"), 3000);
+    AddNamedRows(QStringLiteral("few"), 3);
+    for (const int type : {dao::dbOpenDynaset, dao::dbOpenTable}) {
+        SCOPED_TRACE(type);
+        auto table = Table(QStringLiteral("many"));
+        table->SetTableType(type);
+        EXPECT_TRUE(table->RecordCountKnown()) << "closed";
+        table->Open();
+        EXPECT_FALSE(table->RecordCountKnown());
+        EXPECT_EQ(table->RecNo(), 1);
+        EXPECT_EQ(table->MoveBy(10), 10);
+        EXPECT_FALSE(table->RecordCountKnown());
+        EXPECT_EQ(table->RecordCount(), 3000);
+        EXPECT_TRUE(table->RecordCountKnown());
+        EXPECT_EQ(table->RecNo(), 11);
+        table->Close();
+        table->Open();
+        EXPECT_FALSE(table->RecordCountKnown()) << "reopened";
+        table->Last();
+        EXPECT_TRUE(table->RecordCountKnown()) << "at the last row";
+        EXPECT_EQ(table->RecNo(), 3000);
+        table->First();
+        table->SetOnFilterRecord([](TDataSet* ds, bool& accept) { accept = ds->FieldByName("id")->AsInteger() % 2 == 0; });
+        table->SetFiltered(true);
+        EXPECT_FALSE(table->RecordCountKnown()) << "filtered by the event";
+        EXPECT_EQ(table->RecordCount(), 1500);
+        EXPECT_TRUE(table->RecordCountKnown()) << "filtered rows walked";
+        table->Close();
+        auto few = Table(QStringLiteral("few"));
+        few->SetTableType(type);
+        few->Open();
+        EXPECT_TRUE(few->RecordCountKnown());
+        EXPECT_EQ(few->RecordCount(), 3);
+        few->Close();
     }
 }
 

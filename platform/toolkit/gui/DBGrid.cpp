@@ -1079,9 +1079,12 @@ void TDBGrid::UpdateScrollBar()
         rowBar_->setRange(0, 0);
         return;
     }
-    const int count = data->RecordCount();
-    const int recNo = data->RecNo();
-    if (count > 0 && recNo > 0) {
+    const bool countNow = counting_ || data->RecordCountKnown();
+    if (!countNow) CountLater();
+    const int count = countNow ? data->RecordCount() : -1;
+    const int recNo = countNow ? data->RecNo() : -1;
+    threePlaces_ = count <= 0 || recNo <= 0;
+    if (!threePlaces_) {
         rowBar_->setRange(0, count - 1);
         rowBar_->setPageStep(VisibleRowCount());
         rowBar_->setValue(recNo - 1);
@@ -1091,6 +1094,20 @@ void TDBGrid::UpdateScrollBar()
         rowBar_->setPageStep(1);
         rowBar_->setValue(data->Bof() ? 0 : data->Eof() ? 2 : 1);
     }
+}
+
+void TDBGrid::CountLater()
+{
+    if (countDue_) return;
+    countDue_ = true;
+    QTimer::singleShot(0, this, [this] { Guarded([this] { TakeDeferredCount(); }); });
+}
+
+void TDBGrid::TakeDeferredCount()
+{
+    countDue_ = false;
+    const QScopedValueRollback counting(counting_, true);
+    UpdateScrollBar();
 }
 
 void TDBGrid::ScrollBarAction(int action)
@@ -1118,8 +1135,10 @@ void TDBGrid::ScrollBarAction(int action)
         break;
     case QAbstractSlider::SliderMove: {
         const int target = rowBar_->sliderPosition();
-        if (data->RecordCount() > 0 && data->RecNo() > 0) MoveBy(target - (data->RecNo() - 1));
-        else if (target == 0) data->First();
+        // The bar's places are rows unless it shows the three places of an unknown position.
+        if (!threePlaces_) {
+            if (const int recNo = data->RecNo(); recNo > 0) MoveBy(target - (recNo - 1));
+        } else if (target == 0) data->First();
         else if (target == 2) data->Last();
         break;
     }

@@ -253,6 +253,11 @@ private:
     void Reset();
     void SyncCurrent(bool repaint = true);
     void UpdateScrollBar();
+    // A dataset whose count is not known cheaply shows its first page first: the scroll bar
+    // takes the three places of an unknown position, and the count is taken on the next turn
+    // of the event loop.
+    void CountLater();
+    void TakeDeferredCount();
     void ScrollBarAction(int action);
     void ApplyOptions();
     // The lines between the cells, on the pixels the table's own lines take, as filled rows
@@ -296,5 +301,8 @@ private:
     bool closingEditor_ = false;
     bool layingOut_ = false;
     bool placingBar_ = false;
+    bool countDue_ = false;
+    bool counting_ = false;
+    bool threePlaces_ = false;
     QSize sizedFor_;
 };

@@ -219,4 +219,25 @@ TEST_F(DaoKeyChunksTest, OwnDeletesAndAdditionsStandAsWithEveryKeyRead)
     EXPECT_EQ(Id(*fresh), kBulk + 6);
 }
 
+// The count is known without counting once every key is read or the rows were counted; an index
+// other than the key has every key read at open.
+TEST_F(DaoKeyChunksTest, TheRowCountIsKnownOnceCountedOrEveryKeyIsRead)
+{
+    auto table = db->OpenRecordset(QStringLiteral("parts"), dbOpenTable);
+    EXPECT_FALSE(table->RowCountKnown());
+    EXPECT_EQ(table->RecordCount(), kBulk + 5);
+    EXPECT_TRUE(table->RowCountKnown());
+    auto walked = Dynaset();
+    EXPECT_FALSE(walked->RowCountKnown());
+    Walk(*walked);
+    EXPECT_TRUE(walked->RowCountKnown());
+    auto last = Dynaset();
+    last->MoveLast();
+    EXPECT_TRUE(last->RowCountKnown());
+    auto byName = db->OpenRecordset(QStringLiteral("parts"), dbOpenTable);
+    byName->SetIndex(QStringLiteral("ByName"));
+    EXPECT_TRUE(byName->RowCountKnown());
+    EXPECT_EQ(byName->RecordCount(), kBulk + 5);
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -657,6 +658,58 @@ TEST_F(DataControlsTest, AResizedGridKeepsItsTitlesAndRowBar)
         });
         EXPECT_TRUE(barBesideCells);
     }
+}
+
+// The grid's own row bar (the table's bar lies under it).
+static QScrollBar* RowBar(TDBGrid* grid)
+{
+    const auto bars = grid->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto bar = std::find_if(bars.begin(), bars.end(), [](QScrollBar* b) { return b->orientation() == Qt::Vertical; });
+    return bar == bars.end() ? nullptr : *bar;
+}
+
+// A dataset that must count its rows shows its first page without the count: the row bar takes
+// the three places of an unknown position and the count is taken on the event loop's next turn,
+// once, after which the bar stands on the row's number; a grid whose dataset closed first asks
+// for no count.
+TEST_F(DataControlsTest, AGridShowsItsFirstPageBeforeItsDataSetCountsTheRows)
+{
+    DataForm form;
+    form.data.rows.clear();
+    for (int i = 1; i <= 40; ++i)
+        form.data.rows.push_back({i, QStringLiteral("Part %1").arg(i), i});
+    form.data.countsLazily = true;
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QScrollBar* bar = RowBar(form.grid);
+    ASSERT_NE(bar, nullptr);
+
+    form.data.Open();
+    EXPECT_EQ(form.data.counts, 0);
+    EXPECT_EQ(bar->maximum(), 2) << "three places";
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(form.grid->model()->index(0, 1).data().toString(), "Part 1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.data.counts, 1);
+    EXPECT_EQ(bar->maximum(), 39);
+    EXPECT_EQ(bar->value(), 0);
+
+    form.grid->setFocus();
+    QTest::keyClick(form.grid, Qt::Key_Down);
+    EXPECT_EQ(bar->value(), 1);
+    QTest::keyClick(form.grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 39);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.data.counts, 1) << "the count is kept";
+
+    form.data.Close();
+    form.data.Open();
+    EXPECT_EQ(bar->maximum(), 2);
+    form.data.Close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.data.counts, 1) << "closed before the count was taken";
+    EXPECT_EQ(bar->maximum(), 0);
 }
 
 // --- what a person typed and did not leave ---------------------------------------------------

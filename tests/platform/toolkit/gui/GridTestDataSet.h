@@ -27,6 +27,10 @@ public:
     int virtualCount = 0;
     bool readOnly = false;
     int posts = 0;
+    // Counting as a dataset over a file does: until the rows are counted once after opening,
+    // RecordCountKnown says no and RecordCount costs a count (added up in `counts`).
+    bool countsLazily = false;
+    int counts = 0;
 
     explicit GridTestDataSet(QObject* owner = nullptr) : TDataSet(owner)
     {
@@ -43,6 +47,8 @@ public:
         std::memcpy(&row, bookmark.constData(), sizeof(row));
         return row >= 0 && row < Count();
     }
+
+    bool RecordCountKnown() override { return !countsLazily || counted_; }
 
     void SetRecNo(int value) override
     {
@@ -122,6 +128,7 @@ protected:
     void InternalClose() override
     {
         open_ = false;
+        counted_ = false;
         BindFields(false);
         if (DefaultFields()) DestroyFields();
     }
@@ -174,7 +181,14 @@ protected:
     TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override { return TBookmarkFlag(Of(buffer)->flag); }
     void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override { Of(buffer)->flag = flag; }
     bool GetCanModify() override { return !readOnly && virtualCount == 0; }
-    int GetRecordCount() override { return Count(); }
+    int GetRecordCount() override
+    {
+        if (countsLazily && !counted_) {
+            ++counts;
+            counted_ = true;
+        }
+        return Count();
+    }
     int GetRecNo() override
     {
         UpdateCursorPos();
@@ -232,4 +246,5 @@ protected:
 private:
     int position_ = -1;
     bool open_ = false;
+    bool counted_ = false;
 };
