@@ -188,29 +188,31 @@ TEST_F(DaoTableTest, AManyRowTableCountsNumbersAndFindsItsRowsAsItMoves)
     }
 }
 
-// A view may put off asking for the count of rows not read yet: a many-row table says its count
-// is known only once it has counted the rows (or reached the last one); a few rows are known at
-// once, and rows filtered by the event are known once walked.
+// A view may put off asking for the count of rows not read yet: a many-row dynaset says its count
+// is known only once it has counted the rows (or reached the last one), while a table-type open
+// counts them as it opens; a few rows are known at once, and rows filtered by the event are known
+// once walked.
 TEST_F(DaoTableTest, AManyRowTableSaysItsCountIsKnownOnlyOnceCounted)
 {
     AddNamedRows(QStringLiteral("many"), 3000);
     AddNamedRows(QStringLiteral("few"), 3);
     for (const int type : {dao::dbOpenDynaset, dao::dbOpenTable}) {
         SCOPED_TRACE(type);
+        const bool countedAtOpen = type == dao::dbOpenTable;
         auto table = Table(QStringLiteral("many"));
         table->SetTableType(type);
         EXPECT_TRUE(table->RecordCountKnown()) << "closed";
         table->Open();
-        EXPECT_FALSE(table->RecordCountKnown());
+        EXPECT_EQ(table->RecordCountKnown(), countedAtOpen);
         EXPECT_EQ(table->RecNo(), 1);
         EXPECT_EQ(table->MoveBy(10), 10);
-        EXPECT_FALSE(table->RecordCountKnown());
+        EXPECT_EQ(table->RecordCountKnown(), countedAtOpen);
         EXPECT_EQ(table->RecordCount(), 3000);
         EXPECT_TRUE(table->RecordCountKnown());
         EXPECT_EQ(table->RecNo(), 11);
         table->Close();
         table->Open();
-        EXPECT_FALSE(table->RecordCountKnown()) << "reopened";
+        EXPECT_EQ(table->RecordCountKnown(), countedAtOpen) << "reopened";
         table->Last();
         EXPECT_TRUE(table->RecordCountKnown()) << "at the last row";
         EXPECT_EQ(table->RecNo(), 3000);
