@@ -149,11 +149,13 @@ void TModalWatcher::Activate(QWidget* modal)
 {
     // The window manager leaves now and then a box shown just after another closed inactive
     // (the program's request to activate it comes with an older time than its last input); a
-    // person then clicks on it. Asked each second it stays so, and said.
+    // person then clicks on it. Asked each second it stays so, and said: first as the program
+    // asks, then by a click on the box's corner, whose time the window manager honours.
     if (since_.elapsed() < 1000 * (activations_ + 1)) return;
     if (activations_++ == 0) Note(QStringLiteral("(shown but not made active; activated as a click on it would)"));
     modal->raise();
-    modal->activateWindow();
+    if (activations_ == 1) modal->activateWindow();
+    else TXInput::Instance().Click(modal, QPoint(4, 4));
 }
 
 TModalWatcher::TRule* TModalWatcher::RuleFor(QWidget* modal)
