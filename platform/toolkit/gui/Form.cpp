@@ -780,7 +780,18 @@ void TForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     PlaceOnScreen();
+    TakeBackQtsFocus();
     if (OnShow) OnShow(this);
+}
+
+void TForm::TakeBackQtsFocus()
+{
+    // A window hidden and shown again before Qt heard that the focus left it (the program's
+    // message box asking its next question) stays Qt's focus window with no active window: the
+    // window manager's focus coming back changes nothing in Qt's eyes, and Alt keys and
+    // shortcuts then reach nobody. The form takes the activation Qt owes it.
+    if (windowHandle() && QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void TForm::hideEvent(QHideEvent* event)

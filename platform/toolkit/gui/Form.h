@@ -186,6 +186,7 @@ private:
     void Activated();
     void Deactivated();
     void PlaceOnScreen();
+    void TakeBackQtsFocus();
     bool CloseNonModal();
 
     TModalResult modalResult_ = mrNone;

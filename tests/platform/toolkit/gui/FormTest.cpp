@@ -198,6 +198,33 @@ TEST_F(FormTest, RealHostLoopEndsAfterTheClickHandlerAndHonoursAReset)
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(FormTest, AFormAskingAgainAtOnceAfterItsAnswerIsTheActiveWindow)
+{
+    // The program's message box is one form: answered, it may be shown with the next question
+    // before Qt has heard where the focus went. It must then be active again, or its Alt keys
+    // and shortcuts reach nobody.
+    TQtUiHost qt;
+    TScopedUiHost real(qt);
+    DialogForm main;
+    main.ShowActive();
+    DialogForm box;
+    QWidget* activeOnSecondAsking = nullptr;
+    int asked = 0;
+    box.OnShow = [&](QObject*) {
+        QTimer::singleShot(0, &box, [&] {
+            if (++asked == 2) {
+                (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &box; }, 2000);
+                activeOnSecondAsking = QApplication::activeWindow();
+            }
+            box.SetModalResult(mrOk);
+        });
+    };
+    QTimer::singleShot(5000, &box, [&] { box.SetModalResult(mrAbort); });  // never hang
+    ASSERT_EQ(box.ShowModal(), mrOk);
+    ASSERT_EQ(box.ShowModal(), mrOk);
+    EXPECT_EQ(activeOnSecondAsking, &box);
+}
+
 TEST_F(FormTest, WindowShownOverAModalOneIsItsTransient)
 {
     DialogForm modal;
