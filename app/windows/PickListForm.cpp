@@ -175,8 +175,13 @@ void TPickListForm::bDelClick(QObject*)
         ShowWarning(inUseText_, false);
         return;
     }
+    // The question runs the window's handlers (its activation among them): the row that goes is
+    // the one asked about, wherever the cursor went meanwhile.
+    const TBookmark asked = table_->GetBookmark();
     if (!ConfirmRowDelete(false)) return;
     try {
+        if (!table_->BookmarkValid(asked)) return;
+        table_->GotoBookmark(asked);
         table_->Delete();
         table_->RequeryIfRestartable();
         DBGrid1->Repaint();

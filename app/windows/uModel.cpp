@@ -135,9 +135,12 @@ void TfModel::bDelClick(QObject*)
 {
     if (!Models()->Active() || Models()->IsEmpty()) return;
     const TField* id = Models()->FieldByName(QStringLiteral("id"));
-    if (id->IsNull() || !ConfirmRowDelete(false)) return;
+    if (id->IsNull()) return;
+    // Read before asking: the question runs the window's activation, which filters anew.
+    const qint32 asked = id->AsInteger();
+    if (!ConfirmRowDelete(false)) return;
     try {
-        DM->ExecuteSql(QStringLiteral("DELETE * FROM model WHERE id=:id"), {{QStringLiteral("id"), id->AsInteger()}});
+        DM->ExecuteSql(QStringLiteral("DELETE * FROM model WHERE id=:id"), {{QStringLiteral("id"), asked}});
         Models()->SetFiltered(false);
         Models()->RequeryIfRestartable();
         dbcbMarkChange(dbcbMark);

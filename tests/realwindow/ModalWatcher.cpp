@@ -196,20 +196,21 @@ void TModalWatcher::Tick()
     }
     TRule* rule = RuleFor(modal);
     if (!rule) return Force(modal, QStringLiteral("shown, and no answer of the test's is for it"));
-    // Keys go where the focus is: the window must be the active one, with the focus in it (Qt
-    // gives it to the first control as the window is made active; a window with nothing to
-    // focus has none).
+    // Keys go where the focus is: the window must be the active one, in Qt's eyes and the X
+    // server's, with the focus in it (Qt gives it to the first control as the window is made
+    // active; a window with nothing to focus has none).
     const QWidget* focus = QApplication::focusWidget();
-    const bool ready = QApplication::activeWindow() == modal && (!focus || focus == modal || modal->isAncestorOf(focus));
+    const bool ready = QApplication::activeWindow() == modal && TXInput::Instance().HasKeyboard(modal->windowHandle()) &&
+                       (!focus || focus == modal || modal->isAncestorOf(focus));
     const bool onScreen = modal->windowHandle() && modal->windowHandle()->isExposed();
     if (rule->NeedsFocus ? !ready : !onScreen) {
-        if (rule->NeedsFocus && onScreen && QApplication::activeWindow() != modal) Activate(modal);
+        if (rule->NeedsFocus && onScreen) Activate(modal);
         if (!overdue()) return;
         if (rule->NeedsFocus)
             Force(modal, QStringLiteral("not made the active window with the focus in it within %1 s; the active window was %2, "
-                                        "the focus on %3")
+                                        "the focus on %3, the keys going to %4")
                              .arg(limit)
-                             .arg(NameOf(QApplication::activeWindow()), NameOf(focus)));
+                             .arg(NameOf(QApplication::activeWindow()), NameOf(focus), TXInput::Instance().KeyboardFocus()));
         else
             Force(modal, QStringLiteral("not shown on the screen within %1 s").arg(limit));
         return;

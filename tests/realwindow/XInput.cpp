@@ -1,6 +1,7 @@
 #include "XInput.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -158,6 +159,8 @@ bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qint
     // Keys and clicks as they reach the program, before Qt hands them to its windows (it drops
     // those for a window a modal window blocks). Qt has the mouse's by XInput 2.
     if (type == XCB_KEY_RELEASE) ++reached_.KeyReleases;
+    if ((type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT) && qEnvironmentVariableIsSet("REALWINDOW_TRACE"))
+        TraceFocus(type == XCB_FOCUS_IN, static_cast<const xcb_focus_in_event_t*>(message)->event);
     if (type == XCB_BUTTON_PRESS) ++reached_.Presses;
     if (type == XCB_BUTTON_RELEASE) ++reached_.Releases;
     if (type == XCB_GE_GENERIC && static_cast<const xcb_ge_generic_event_t*>(message)->extension == inputOpcode_) {
@@ -387,22 +390,45 @@ void TXInput::Key(int qtKey, Qt::KeyboardModifiers modifiers)
     }
 }
 
+void TXInput::TraceFocus(bool in, unsigned long window) const
+{
+    // Traced: the X server's focus as it moves, beside where Qt has it then (before it hears).
+    QString name = QString::number(window, 16);
+    for (const QWindow* known : QGuiApplication::allWindows())
+        if (known->handle() && known->winId() == window) name = known->objectName();
+    const auto nameOf = [](const QObject* object) { return object ? object->objectName() : QStringLiteral("none"); };
+    qInfo("focus: %s %s; Qt's focus window %s, active window %s", in ? "in" : "out", qPrintable(name),
+          qPrintable(nameOf(QGuiApplication::focusWindow())), qPrintable(nameOf(QApplication::activeWindow())));
+}
+
+bool TXInput::HasKeyboard(const QWindow* window) const
+{
+    if (!window || !window->isVisible() || !window->handle()) return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return window->winId() == focus;
+}
+
 void TXInput::AwaitKeyboard()
 {
-    // Keys go where the X server's focus is, and Qt hands those a window of the program gets to
-    // its own focused window. Just after a window of the program closed, the window manager has
-    // yet to give the focus back to one on the screen; a person waits for that too.
+    // Keys go where the X server's focus is (or to an open menu), and Qt hands those of a window
+    // it knows focused to that window; while a modal window is up, only it and the windows over
+    // it take them. Just
+    // after a window of the program closed or another was shown, the window manager has yet to
+    // give the focus to the one a person sees highlighted; a person waits for that too.
     const auto focused = [this] {
-        if (!QGuiApplication::focusWindow()) return false;
-        Window focus = None;
-        int revert = 0;
-        XGetInputFocus(display_, &focus, &revert);
-        const QWindowList windows = QGuiApplication::allWindows();
-        return std::any_of(windows.begin(), windows.end(),
-                           [&](const QWindow* window) { return window->isVisible() && window->handle() && window->winId() == focus; });
+        QWindow* window = QGuiApplication::focusWindow();
+        // An open menu holds the keyboard whatever has the focus.
+        if (window && window->isVisible() && window->type() == Qt::Popup) return true;
+        if (!HasKeyboard(window)) return false;
+        const QWindow* modal = QGuiApplication::modalWindow();
+        for (const QWindow* over = window; modal && over; over = over->transientParent())
+            if (over == modal) return true;
+        return !modal;
     };
     if (!WaitUntil(focused, kNoAnswer))
-        Tell(QStringLiteral("no window of the program had the keyboard within %1 s; the keys go to %2")
+        Tell(QStringLiteral("no window of the program that takes keys had the keyboard within %1 s; the keys go to %2")
                  .arg(kNoAnswer / 1000)
                  .arg(KeyboardFocus()));
 }

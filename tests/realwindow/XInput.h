@@ -65,6 +65,11 @@ public:
     // that brought none is given again.
     void ClickFrame(QPoint global);
 
+    // Whether the X server sends keys to `window` now.
+    bool HasKeyboard(const QWindow* window) const;
+    // Where the X server sends keys now: a window of the program by its object name, or its id.
+    QString KeyboardFocus() const;
+
     // Waits until Qt has handled every event the input so far caused; false when that did not
     // happen within `timeoutMs`, a limit only a stuck program reaches.
     bool Settle(int timeoutMs = kNoAnswer);
@@ -106,8 +111,8 @@ private:
     // ... and waited for until the presses and releases reached the program, given again when
     // the window manager kept them.
     void GiveClicks(QPoint global, unsigned button, int times);
-    // Waits until the X server sends keys to a window of the program on the screen, and Qt has
-    // a window of it focused.
+    // Waits until the X server sends keys to the window Qt has focused, one a modal window
+    // does not block.
     void AwaitKeyboard();
     // Waits until the program's windows have seen `releases` more key releases than `before`;
     // `keys` names them for the problem told when they never do.
@@ -119,10 +124,9 @@ private:
     // Asks the window manager for the frame it would give a window, which it answers after every
     // input given before; false when it did not answer within `timeoutMs`.
     bool AskWindowManager(int timeoutMs);
+    void TraceFocus(bool in, unsigned long window) const;
     // A problem told, after those not yet taken.
     void Tell(const QString& problem);
-    // Where the X server sends keys now: a window of the program by its object name, or its id.
-    QString KeyboardFocus() const;
 
     _XDisplay* display_ = nullptr;
     QString problem_;

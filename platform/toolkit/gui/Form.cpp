@@ -780,8 +780,8 @@ void TForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous()) return;
     PlaceOnScreen();
-    TakeBackQtsFocus();
     if (OnShow) OnShow(this);
+    TakeBackQtsFocus();
 }
 
 void TForm::TakeBackQtsFocus()

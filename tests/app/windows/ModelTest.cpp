@@ -129,6 +129,23 @@ TEST_F(ModelTest, AModelGoesOnlyOnYesWithQuestionsOn)
     }
 }
 
+TEST_F(ModelTest, TheModelAskedAboutIsTheOneDeletedWhereverTheCursorWentMeanwhile)
+{
+    fSetings->cbMessages->SetChecked(true);
+    host_.OnForm(QStringLiteral("fMyMessage"), [&](TForm&) {
+        GoTo(Models(), 1);
+        return mrYes;
+    });
+    OpenWindow("fModel", [&](TForm&) {
+        ChooseMake(QStringLiteral("Опел"));
+        GoTo(Models(), 2);
+        fModel->bDel->Click();
+        return mrCancel;
+    });
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM model WHERE id=2")), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM model WHERE id=1")), 1);
+}
+
 TEST_F(ModelTest, TheAllMakesBoxTakesNoTyping)
 {
     OpenWindow("fModel", [&](TForm&) {

@@ -101,6 +101,21 @@ TEST_P(PickListTest, ARowNoOrderNamesGoesOnlyOnYesWithQuestionsOn)
     EXPECT_EQ(Table()->State(), dsBrowse);
 }
 
+TEST_P(PickListTest, TheRowAskedAboutIsTheOneDeletedWhereverTheCursorWentMeanwhile)
+{
+    fSetings->cbMessages->SetChecked(true);
+    host_.OnForm(QStringLiteral("fMyMessage"), [&](TForm&) {
+        GoTo(Table(), 1);
+        return mrYes;
+    });
+    OpenList(true, [&] {
+        GoTo(Table(), 4);
+        Window()->bDel->Click();
+    });
+    EXPECT_EQ(Count(4), 0);
+    EXPECT_EQ(Count(1), 1);
+}
+
 TEST_P(PickListTest, CtrlDelInAnEditableListRunsTheWindowsDelete)
 {
     fSetings->cbMessages->SetChecked(true);
