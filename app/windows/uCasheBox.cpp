@@ -455,16 +455,12 @@ void TfCasheBox::MoneyGridEnter(QObject* sender)
     static_cast<TDBGrid*>(static_cast<QWidget*>(sender))->DataSource()->SetAutoEdit(true);
 }
 
-// Only a row being edited or inserted with something typed in it is posted; an untouched new
-// row is dropped, so leaving an empty grid adds nothing.
+// Only a row with something typed in it is posted; an untouched new row is dropped, so leaving
+// an empty grid adds nothing.
 void TfCasheBox::MoneyGridExit(QObject* sender)
 {
     TDataSet* rows = MoneyDataSet(sender);
-    if (!rows->Editing()) return;
-    if (rows->Modified())
-        rows->Post();
-    else
-        rows->Cancel();
+    if (rows->Active()) rows->CheckBrowseMode();
 }
 
 void TfCasheBox::MoneyGridKeyPress(QObject* sender, QChar& key)

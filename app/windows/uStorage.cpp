@@ -425,10 +425,8 @@ void TfStorage::KeepWhatWasTyped()
     try {
         // A cell's text the field refuses has been said; the line keeps its other values.
         HandOverControls();
-        if (lines->State() == dsInsert && !lines->Modified())
-            lines->Cancel();
-        else if (lines->Editing())
-            lines->Post();
+        // A line with nothing typed in it is dropped.
+        if (lines->Active()) lines->CheckBrowseMode();
         if (delivery->Editing())
             delivery->Post();
     } catch (const std::exception& error) {

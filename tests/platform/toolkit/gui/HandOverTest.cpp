@@ -165,6 +165,15 @@ TEST_P(HandOverTest, WhatIsTypedReachesTheRecordOnEveryWayOut)
         search->setFocus();
         EXPECT_EQ(form.data.FieldByName("name")->AsString(), QStringLiteral("Bolt"));
         stored = false;
+        // Back in the window, the text is where it was typed, still open.
+        other.hide();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus && (focus == typedInto || typedInto->focusProxy() == focus));
+        if (auto* line = qobject_cast<QLineEdit*>(typedInto)) {
+            EXPECT_EQ(line->text(), QStringLiteral("Key"));
+        }
         break;
     }
     }
@@ -182,11 +191,9 @@ std::vector<TDoorCase> DoorCases()
     for (TKind kind : {TKind::Edit, TKind::Combo, TKind::Memo, TKind::GridCell})
         for (TWayOut way : {TWayOut::Tab, TWayOut::ClickElsewhere, TWayOut::AltOfAButton, TWayOut::EnterOnTheDefault,
                             TWayOut::HandOverControls, TWayOut::AnotherWindow}) {
-            // Enter is the grid's own key, Enter and Tab are typed into a memo; the grid's editor
-            // still hands over when its window is left (Qt's cell editor closes on it).
+            // Enter is the grid's own key, Enter and Tab are typed into a memo.
             if (way == TWayOut::EnterOnTheDefault && (kind == TKind::GridCell || kind == TKind::Memo)) continue;
             if (way == TWayOut::Tab && kind == TKind::Memo) continue;
-            if (way == TWayOut::AnotherWindow && kind == TKind::GridCell) continue;
             cases.push_back({kind, way});
         }
     return cases;
