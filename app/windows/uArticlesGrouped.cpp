@@ -280,16 +280,18 @@ bool TfArticlesGrouped::ReadPrice(const QString& text, double& price)
 
 void TfArticlesGrouped::FlatButton2Click(QObject*)
 {
+    // Read before asking: the window coming back from the question fills its panel anew.
+    const QString article = cb1->Checked() ? e_artnom->Text() : e_name->Text();
+    const QString typedPrice = e_prod->Text();
     if (SettingOn(&TfSetings::cbMessages) &&
         !ShowWarning(QStringLiteral("Наистина ли искате да промените данните ?"), true))
         return;
     if (!DM->VantelDataBase->Connected() || !DM->AnyDeliveryLine())
         return;
-    const QString article = cb1->Checked() ? e_artnom->Text() : e_name->Text();
     double price = 0;
     if (article.isEmpty()) {
         ShowWarning(QStringLiteral("Изберете артикул !"), false);
-    } else if (!ReadPrice(e_prod->Text(), price)) {
+    } else if (!ReadPrice(typedPrice, price)) {
         ShowWarning(QStringLiteral("Въведете валидна цена !"), false);
     } else if (!ChangePrices(article, price)) {
         ShowWarning(QStringLiteral("Поради възникнала грешка, цените не бяха променени !"), false);

@@ -233,6 +233,28 @@ TEST_F(ArticlesTest, APriceChangeTheEngineRefusesSaysSoAndChangesNothing)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM delivery_detail WHERE sale_price=6.5")), 0);
 }
 
+TEST_F(ArticlesTest, ThePriceTypedIsTheOneStoredThoughTheWindowFillsItsPanelAnewMeanwhile)
+{
+    Open();
+    AllowChanges(true);
+    fSetings->cbMessages->SetChecked(true);
+    host_.OnForm(QStringLiteral("fArticlesGrouped"), [&](TForm&) {
+        TfArticlesGrouped& w = *fArticlesGrouped;
+        w.cb1->SetChecked(true);
+        w.e_artnom->SetText(QStringLiteral("F100"));
+        w.e_prod->SetText(QStringLiteral("6.50"));
+        host_.OnForm(QStringLiteral("fMyMessage"), [&](TForm&) {
+            // The window is activated again as the question goes.
+            w.FormActivate(&w);
+            return mrYes;
+        });
+        w.FlatButton2Click(&w);
+        return mrCancel;
+    });
+    fCarVantel->N14Click(fCarVantel);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT count(*) FROM delivery_detail WHERE article_code='F100' AND sale_price=6.5")), 2);
+}
+
 struct PriceCase {
     const char* name;
     bool byCode;
