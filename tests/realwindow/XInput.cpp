@@ -414,9 +414,9 @@ void TXInput::AwaitKeyboard()
 {
     // Keys go where the X server's focus is (or to an open menu), and Qt hands those of a window
     // it knows focused to that window; while a modal window is up, only it and the windows over
-    // it take them. Just
-    // after a window of the program closed or another was shown, the window manager has yet to
-    // give the focus to the one a person sees highlighted; a person waits for that too.
+    // it take them. Just after a window of the program closed or another was shown, the window
+    // manager has yet to give the focus to the one a person sees highlighted; a person waits for
+    // that too.
     const auto focused = [this] {
         QWindow* window = QGuiApplication::focusWindow();
         // An open menu holds the keyboard whatever has the focus.
